@@ -1,0 +1,48 @@
+// The one seam between Brelo and the real desktop.
+//
+// The platform stand-in (platform/winapi, platform/afx) hands to the host only
+// what a person sees or what the desktop owns. Two implementations exist: the
+// Qt host (platform/host/qt), and the scripted host (platform/host/scripted)
+// that tests drive.
+//
+// Threading: one host is installed per process, before the user-interface
+// thread creates its first window. WaitForEvents is called only by the
+// user-interface thread; Wake may be called from any thread; each other
+// function says who may call it.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace host {
+
+using Clock = std::chrono::steady_clock;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Event loop, user-interface thread only. Returns when Wake was called, a
+  // desktop event was handled, or `deadline` passed (Clock::time_point::max()
+  // waits without end). Returning early is always allowed.
+  virtual void WaitForEvents(Clock::time_point deadline) = 0;
+  // Makes a pending or the next WaitForEvents return soon. Any thread.
+  virtual void Wake() = 0;
+
+  // A modal message box with `text`, `caption` and the MB_* style bits.
+  // Any thread; blocks the caller only. Returns the button pressed (IDOK, ...).
+  virtual int ShowMessageBox(const std::string& text, const std::string& caption,
+                             unsigned style) = 0;
+
+  // Makes the bitmap file at `hostPath` the desktop background. Returns true
+  // only when the desktop took it. Called on the rotation worker.
+  virtual bool SetWallpaper(const std::string& hostPath) = 0;
+};
+
+// The installed host. Installing replaces the previous one; the caller keeps
+// ownership and must uninstall (nullptr) before destroying it.
+void Install(Host* host);
+Host& Current();
+bool IsInstalled();
+
+}  // namespace host

@@ -1,0 +1,52 @@
+// The test host: records every request the program makes of the desktop and
+// answers as the test tells it. No display is needed.
+//
+// Threading: requests may come from any thread; the record is guarded. The
+// answer functions run on the thread that made the request.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+
+namespace host {
+
+class ScriptedHost : public Host {
+ public:
+  struct MessageBoxRequest {
+    std::string text;
+    std::string caption;
+    unsigned style;
+  };
+
+  // Answers; each may be replaced by a test before the request is made.
+  std::function<int(const MessageBoxRequest&)> answerMessageBox = [](const MessageBoxRequest&) {
+    return 1;  // IDOK
+  };
+  std::function<bool(const std::string& hostPath)> answerSetWallpaper = [](const std::string&) {
+    return true;
+  };
+
+  void WaitForEvents(Clock::time_point deadline) override;
+  void Wake() override;
+  int ShowMessageBox(const std::string& text, const std::string& caption,
+                     unsigned style) override;
+  bool SetWallpaper(const std::string& hostPath) override;
+
+  // What was asked so far, in order.
+  std::vector<MessageBoxRequest> MessageBoxes() const;
+  std::vector<std::string> Wallpapers() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::condition_variable m_wakeup;
+  bool m_woken = false;
+  std::vector<MessageBoxRequest> m_messageBoxes;
+  std::vector<std::string> m_wallpapers;
+};
+
+}  // namespace host
