@@ -1,0 +1,15 @@
+// Sets the desktop background on the running Linux desktop.
+//
+// Threading: called on the rotation worker; safe to call from any thread.
+#pragma once
+
+#include <string>
+
+namespace host::qt {
+
+// Makes the bitmap at `hostPath` the background of the current session's
+// desktop, chosen from XDG_CURRENT_DESKTOP and the services that answer.
+// True only when the desktop took the picture.
+bool SetDesktopWallpaper(const std::string& hostPath);
+
+}  // namespace host::qt
