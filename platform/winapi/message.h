@@ -64,3 +64,9 @@ void HandleSentMessages();
 // returns false once WM_QUIT was seen. Tests use it to let queued work run.
 bool PumpPendingMessages();
 }  // namespace winapi
+
+namespace winapi {
+// From now on the calling thread's GetMessageA waits inside the installed
+// host's event loop, so desktop events and messages are handled together.
+void WaitThroughHostOnThisThread();
+}  // namespace winapi

@@ -1,0 +1,26 @@
+// Brelo's entry point on the Linux desktop.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/afx/termination_signals.h"
+#include "platform/afx/win_app.h"
+#include "platform/host/qt/display_check.h"
+#include "platform/host/qt/qt_host.h"
+#include "platform/winapi/message.h"
+
+int main(int argc, char** argv) {
+  if (auto reason = host::qt::MissingDisplayReason()) {
+    std::fprintf(stderr, "brelo: %s\n", reason->c_str());
+    return 1;
+  }
+  AfxCloseMainWindowOnTerminationSignals();
+  host::qt::QtHost desktop(argc, argv);
+  host::Install(&desktop);
+  winapi::WaitThroughHostOnThisThread();
+
+  const int exitCode = AfxWinMain();
+  // The worker is never stopped or waited for: the process ends with it
+  // wherever it is, before any static object could be torn down under it.
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
+}

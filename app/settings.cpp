@@ -1,0 +1,87 @@
+#include "app/settings.h"
+
+#include <vector>
+
+#include "app/shared_settings.h"
+#include "platform/afx/win_app.h"
+#include "platform/winapi/registry.h"
+#include "platform/winapi/sync.h"
+#include "rotation/rotation_thread.h"
+
+namespace {
+
+constexpr LONG kDefaultRotateMinutes = 10;
+
+// Opens the settings key, creating it on first use; null when that fails.
+HKEY OpenSettingsKey() {
+  HKEY key = nullptr;
+  return RegCreateKeyA(HKEY_CURRENT_USER, kSettingsKey, &key) == ERROR_SUCCESS ? key : nullptr;
+}
+
+// The directory value's text, whatever its length; false when it is absent
+// or not a text.
+bool QueryDirectoryText(HKEY key, std::string& text) {
+  DWORD type = REG_SZ;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, kImageDirectoryValue, nullptr, &type, nullptr, &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ) {
+    return false;
+  }
+  std::vector<BYTE> buffer(size + 1, 0);
+  if (RegQueryValueExA(key, kImageDirectoryValue, nullptr, &type, buffer.data(), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ) {
+    return false;
+  }
+  text = reinterpret_cast<const char*>(buffer.data());  // up to the first zero byte
+  return true;
+}
+
+}  // namespace
+
+DWORD ReadRotateTime() {
+  HKEY key = OpenSettingsKey();
+  if (key == nullptr) return 0;
+  DWORD minutes = 0;
+  DWORD type = REG_DWORD;
+  DWORD size = sizeof minutes;
+  // A value of another type or size counts as absent rather than as its raw bytes.
+  if (RegQueryValueExA(key, kRotateTimeValue, nullptr, &type, reinterpret_cast<LPBYTE>(&minutes),
+                       &size) != ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof minutes) {
+    minutes = 0;
+  }
+  RegCloseKey(key);
+  return minutes;
+}
+
+std::string ReadImageDirectory() {
+  HKEY key = OpenSettingsKey();
+  if (key == nullptr) return "";
+  std::string directory;
+  if (!QueryDirectoryText(key, directory)) directory = ".";
+  RegCloseKey(key);
+  return directory;
+}
+
+void SaveSettings() {
+  HKEY key = OpenSettingsKey();
+  if (key == nullptr) return;
+  const DWORD minutes = static_cast<DWORD>(g_rotateMinutes.load());
+  const std::string directory = g_imageDirectory.Get();
+  RegSetValueExA(key, kRotateTimeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&minutes),
+                 sizeof minutes);
+  RegSetValueExA(key, kImageDirectoryValue, 0, REG_SZ,
+                 reinterpret_cast<const BYTE*>(directory.c_str()),
+                 static_cast<DWORD>(directory.size() + 1));
+  RegCloseKey(key);
+}
+
+void LoadSettings() {
+  const LONG minutes = static_cast<LONG>(ReadRotateTime());
+  g_rotateMinutes = minutes == 0 ? kDefaultRotateMinutes : minutes;
+  g_imageDirectory.Set(ReadImageDirectory());
+  g_settingsChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  AfxBeginThread(RotationThreadProc, nullptr, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
+}

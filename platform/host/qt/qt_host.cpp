@@ -1,0 +1,87 @@
+#include "platform/host/qt/qt_host.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QThread>
+#include <climits>
+#include <future>
+
+#include "platform/host/qt/message_box.h"
+#include "platform/host/qt/wallpaper/desktop_wallpaper.h"
+#include "platform/winapi/message.h"
+
+namespace host::qt {
+namespace {
+
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
+
+bool GuiThreadWaker::event(QEvent* event) {
+  if (event->type() != kWakeEvent) return QObject::event(event);
+  wakePending = false;
+  // Inside a foreign nested loop (a message box) GetMessageA is not running:
+  // answer cross-thread senders here so they never hang.
+  winapi::HandleSentMessages();
+  return true;
+}
+
+QtHost::QtHost(int& argc, char** argv)
+    : m_application(std::make_unique<QApplication>(argc, argv)),
+      m_waker(std::make_unique<GuiThreadWaker>()),
+      m_deadlineTimer(std::make_unique<QTimer>()) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setApplicationName("Brelo");
+  m_deadlineTimer->setSingleShot(true);
+  m_deadlineTimer->setTimerType(Qt::PreciseTimer);
+}
+
+QtHost::~QtHost() = default;
+
+bool QtHost::OnGuiThread() const { return QThread::currentThread() == m_application->thread(); }
+
+void QtHost::WaitForEvents(Clock::time_point deadline) {
+  if (deadline != Clock::time_point::max()) {
+    const auto remaining =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (remaining <= 0) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      return;
+    }
+    m_deadlineTimer->start(static_cast<int>(std::min<long long>(remaining, INT_MAX)));
+  }
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  m_deadlineTimer->stop();
+}
+
+void QtHost::Wake() {
+  if (m_waker->wakePending.exchange(true)) return;
+  QCoreApplication::postEvent(m_waker.get(), new QEvent(kWakeEvent));
+}
+
+int QtHost::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  if (OnGuiThread()) {
+    std::unique_ptr<QMessageBox> box(MakeMessageBox(text, caption, style));
+    return PlatformAnswer(box->exec());
+  }
+  // From another thread: the box lives on the GUI thread, not modal there, and
+  // only the asking thread waits for the answer.
+  auto answer = std::make_shared<std::promise<int>>();
+  auto answered = answer->get_future();
+  QMetaObject::invokeMethod(
+      m_waker.get(),
+      [text, caption, style, answer] {
+        QMessageBox* box = MakeMessageBox(text, caption, style);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(box, &QMessageBox::finished,
+                         [answer](int result) { answer->set_value(PlatformAnswer(result)); },
+                         Qt::SingleShotConnection);
+        box->show();
+      },
+      Qt::QueuedConnection);
+  return answered.get();
+}
+
+bool QtHost::SetWallpaper(const std::string& hostPath) { return SetDesktopWallpaper(hostPath); }
+
+}  // namespace host::qt

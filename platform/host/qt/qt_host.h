@@ -1,0 +1,49 @@
+// The real desktop host, on Qt 6.
+//
+// Threading: made, used for waiting and destroyed on the main thread, which
+// becomes Qt's GUI thread. Wake, ShowMessageBox and SetWallpaper may be called
+// from any thread.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+#include "platform/host/host.h"
+
+class QApplication;
+
+namespace host::qt {
+
+// Receives the wake-up events on the GUI thread and runs work handed to it.
+class GuiThreadWaker : public QObject {
+  Q_OBJECT
+
+ public:
+  std::atomic<bool> wakePending{false};
+
+ protected:
+  bool event(QEvent* event) override;
+};
+
+class QtHost final : public Host {
+ public:
+  QtHost(int& argc, char** argv);
+  ~QtHost() override;
+
+  void WaitForEvents(Clock::time_point deadline) override;
+  void Wake() override;
+  int ShowMessageBox(const std::string& text, const std::string& caption,
+                     unsigned style) override;
+  bool SetWallpaper(const std::string& hostPath) override;
+
+ private:
+  bool OnGuiThread() const;
+
+  std::unique_ptr<QApplication> m_application;
+  std::unique_ptr<GuiThreadWaker> m_waker;
+  std::unique_ptr<QTimer> m_deadlineTimer;
+};
+
+}  // namespace host::qt

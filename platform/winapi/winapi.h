@@ -1,0 +1,12 @@
+// Everything of the Windows-API stand-in, for the program's sources.
+#pragma once
+
+#include "platform/winapi/commctrl.h"
+#include "platform/winapi/files.h"
+#include "platform/winapi/message.h"
+#include "platform/winapi/msgbox.h"
+#include "platform/winapi/registry.h"
+#include "platform/winapi/sync.h"
+#include "platform/winapi/sysparams.h"
+#include "platform/winapi/types.h"
+#include "platform/winapi/window.h"

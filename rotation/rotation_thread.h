@@ -1,0 +1,6 @@
+// The rotation worker.
+#pragma once
+
+#include "platform/winapi/types.h"
+
+UINT RotationThreadProc(LPVOID parameter);
