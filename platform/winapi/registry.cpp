@@ -81,6 +81,8 @@ std::string ValueBytes(DWORD type, const BYTE* data, DWORD size) {
   return bytes;
 }
 
+// Adds the key again if the store lost it (a damaged file set aside since it
+// was opened), so the value is not dropped.
 bool StoreValue(store::Store& contents, const std::string& keyPath, const std::string& name,
                 DWORD type, const std::string& bytes) {
   bool changed = AddKeyWithParents(contents, keyPath);
