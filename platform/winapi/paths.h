@@ -1,6 +1,6 @@
 // Where the platform's drive paths live on this machine.
 //
-// Threading: any thread.
+// Threading: any thread. The XDG variables are read at each call.
 #pragma once
 
 #include <string>
@@ -8,11 +8,17 @@
 namespace winapi {
 
 // "c:/windows/x.bmp" (either slash, any case of the drive letter) becomes
-// $XDG_DATA_HOME/brelo/drive_c/windows/x.bmp; any other path is returned as it is.
+// $XDG_DATA_HOME/brelo/drive_c/windows/x.bmp, and the folder that holds it is
+// created if missing; any other path is returned as it is. "." and ".." are
+// resolved within the drive, as the platform does: "c:/../x" is "c:/x".
 std::string HostPathFor(const std::string& platformPath);
 
 // The per-user folders, from the XDG variables with their documented defaults.
 std::string UserConfigDir();  // $XDG_CONFIG_HOME/brelo
 std::string UserDataDir();    // $XDG_DATA_HOME/brelo
+
+// Creates the missing folders above `path` (mode 0700). False when one of them
+// cannot be created or is not a folder.
+bool EnsureParentDirectory(const std::string& path);
 
 }  // namespace winapi
