@@ -10,3 +10,4 @@
 #include "platform/winapi/sysparams.h"
 #include "platform/winapi/types.h"
 #include "platform/winapi/window.h"
+#include "platform/winapi/icon.h"

@@ -73,7 +73,7 @@ int QtHost::ShowMessageBox(const std::string& text, const std::string& caption, 
       [text, caption, style, answer] {
         QMessageBox* box = MakeMessageBox(text, caption, style);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QMessageBox::finished,
+        QObject::connect(box, &QMessageBox::finished, box,
                          [answer](int result) { answer->set_value(PlatformAnswer(result)); },
                          Qt::SingleShotConnection);
         box->show();
