@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/unit/scoped_env.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 

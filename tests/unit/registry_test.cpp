@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/winapi/registry_store_file.h"
-#include "tests/unit/scoped_env.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 

@@ -1,0 +1,185 @@
+// Start-up of the application object, its settings in the registry, and the
+// ways it ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/brelo_app.h"
+#include "app/settings.h"
+#include "app/shared_settings.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scripted_desktop.h"
+
+namespace {
+
+using brelo_test::ScopedEnv;
+using brelo_test::TempDir;
+
+// A stored value of either type, to prepare the registry before start-up.
+struct StoredValue {
+  DWORD type;
+  std::string bytes;
+};
+
+StoredValue Dword(DWORD value) {
+  return {REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value)};
+}
+StoredValue Text(const std::string& text) { return {REG_SZ, text + '\0'}; }
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (theApp.m_pMainWnd != nullptr) theApp.m_pMainWnd->DestroyWindow();
+    winapi::PumpPendingMessages();
+  }
+
+  static void Store(LPCSTR name, const StoredValue& value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kSettingsKey, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, name, 0, value.type,
+                             reinterpret_cast<const BYTE*>(value.bytes.data()),
+                             static_cast<DWORD>(value.bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+
+  std::filesystem::path StoreFolder() const {
+    return std::filesystem::path(m_home.path()) / "config" / "brelo";
+  }
+
+  std::string StoreFileText() const {
+    std::ifstream file(StoreFolder() / "registry.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  TempDir m_home;
+  ScopedEnv m_config{"XDG_CONFIG_HOME", m_home.path() + "/config"};
+  ScopedEnv m_data{"XDG_DATA_HOME", m_home.path() + "/data"};
+  testing_support::ScriptedDesktop m_desktop;
+};
+
+TEST_F(StartupTest, FirstStartRunsHiddenWithTheDefaultsAndCreatesOnlyTheEmptyKey) {
+  ASSERT_TRUE(theApp.InitInstance());
+
+  ASSERT_NE(theApp.m_pMainWnd, nullptr);
+  HWND frame = theApp.m_pMainWnd->GetSafeHwnd();
+  char title[32] = {};
+  GetWindowTextA(frame, title, sizeof title);
+  EXPECT_STREQ(title, "Brelo");
+  EXPECT_FALSE(IsWindowVisible(frame));
+  EXPECT_EQ(g_rotateMinutes.load(), 10);
+  EXPECT_EQ(g_imageDirectory.Get(), ".");
+  EXPECT_NE(g_settingsChanged, nullptr);
+
+  const std::string store = StoreFileText();
+  EXPECT_NE(store.find("[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]"), std::string::npos);
+  EXPECT_EQ(store.find("Rotate Time"), std::string::npos) << "nothing is written before OK";
+}
+
+struct StoredCase {
+  const char* name;
+  std::optional<StoredValue> rotateTime;
+  std::optional<StoredValue> imageDirectory;
+  LONG expectedMinutes;
+  std::string expectedDirectory;
+};
+
+class StoredSettingsTest : public StartupTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredSettingsTest, LoadAsTheUserLeftThem) {
+  const StoredCase& stored = GetParam();
+  if (stored.rotateTime) Store(kRotateTimeValue, *stored.rotateTime);
+  if (stored.imageDirectory) Store(kImageDirectoryValue, *stored.imageDirectory);
+  const std::string before = StoreFileText();
+
+  ASSERT_TRUE(theApp.InitInstance());
+
+  EXPECT_EQ(g_rotateMinutes.load(), stored.expectedMinutes);
+  EXPECT_EQ(g_imageDirectory.Get(), stored.expectedDirectory);
+  EXPECT_EQ(StoreFileText(), before) << "start-up writes nothing back";
+}
+
+const std::string kLongDirectory = "/pictures/" + std::string(1500, 'd');
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredSettingsTest,
+    ::testing::Values(
+        StoredCase{"Stored", Dword(25), Text("/home/u/Pictures"), 25, "/home/u/Pictures"},
+        StoredCase{"ZeroMinutesMeanTen", Dword(0), std::nullopt, 10, "."},
+        StoredCase{"NegativeMinutesAsTwosComplement", Dword(0xFFFFFFFBu), std::nullopt, -5, "."},
+        StoredCase{"DirectoryOfAnyLength", std::nullopt, Text(kLongDirectory), 10, kLongDirectory},
+        StoredCase{"DirectoryOfExactly1024Bytes", std::nullopt, Text(std::string(1024, 'x')), 10,
+                   std::string(1024, 'x')},
+        StoredCase{"MinutesOfTheWrongTypeAreAbsent", Text("5"), std::nullopt, 10, "."},
+        StoredCase{"DirectoryOfTheWrongTypeIsAbsent", std::nullopt, Dword(7), 10, "."},
+        StoredCase{"EmptyDirectory", std::nullopt, Text(""), 10, ""}),
+    [](const ::testing::TestParamInfo<StoredCase>& param) { return param.param.name; });
+
+TEST_F(StartupTest, KeyThatCannotBeOpenedGivesAnEmptyDirectoryAndTenMinutes) {
+  std::filesystem::create_directories(m_home.path());
+  std::ofstream(m_home.path() + "/config") << "a file where the folder should be";
+
+  ASSERT_TRUE(theApp.InitInstance());
+
+  EXPECT_EQ(g_rotateMinutes.load(), 10);
+  EXPECT_EQ(g_imageDirectory.Get(), "");
+}
+
+TEST_F(StartupTest, DamagedStoreGivesTheDefaultsAndIsKeptForTheUser) {
+  std::filesystem::create_directories(StoreFolder());
+  const std::string damaged = "[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n\"Rotate Ti";
+  std::ofstream(StoreFolder() / "registry.txt") << damaged;
+
+  ASSERT_TRUE(theApp.InitInstance());
+
+  EXPECT_EQ(g_rotateMinutes.load(), 10);
+  EXPECT_EQ(g_imageDirectory.Get(), ".");
+  bool keptAside = false;
+  for (const auto& entry : std::filesystem::directory_iterator(StoreFolder())) {
+    std::ifstream file(entry.path());
+    std::stringstream text;
+    text << file.rdbuf();
+    keptAside |= entry.path().filename() != "registry.txt" && text.str() == damaged;
+  }
+  EXPECT_TRUE(keptAside);
+}
+
+TEST_F(StartupTest, SavedSettingsComeBackAtTheNextStart) {
+  g_rotateMinutes = -5;
+  g_imageDirectory.Set(kLongDirectory);
+  SaveSettings();
+
+  EXPECT_EQ(ReadRotateTime(), 0xFFFFFFFBu);
+  EXPECT_EQ(ReadImageDirectory(), kLongDirectory);
+  ASSERT_TRUE(theApp.InitInstance());
+  EXPECT_EQ(g_rotateMinutes.load(), -5);
+  EXPECT_EQ(g_imageDirectory.Get(), kLongDirectory);
+}
+
+// Quit from the menu, and a termination signal (a WM_CLOSE for the thread),
+// both close the frame and end the message loop.
+class EndingTest : public StartupTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EndingTest, ClosesTheFrameAndEndsTheLoop) {
+  ASSERT_TRUE(theApp.InitInstance());
+  HWND frame = theApp.m_pMainWnd->GetSafeHwnd();
+  const bool fromTheMenu = GetParam();
+  if (fromTheMenu) {
+    PostMessageA(frame, WM_COMMAND, ID_APP_EXIT, 0);
+  } else {
+    PostThreadMessageA(GetCurrentThreadId(), WM_CLOSE, 0, 0);
+  }
+
+  EXPECT_EQ(theApp.Run(), 0);
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitOrSignal, EndingTest, ::testing::Values(true, false),
+                         [](const auto& param) { return param.param ? "Quit" : "Signal"; });
+
+}  // namespace
