@@ -2,7 +2,6 @@
 
 #include <Magick++.h>
 
-#include "platform/winapi/paths.h"
 #include "rotation/picture_file.h"
 #include "rotation/replacement_file.h"
 
@@ -83,8 +82,4 @@ bool ConvertPictureToBitmap(const std::string& picturePath, const std::string& b
   } catch (const std::bad_alloc&) {
     return false;
   }
-}
-
-bool ConvertToWallpaperBitmap(const std::string& picturePath) {
-  return ConvertPictureToBitmap(picturePath, winapi::HostPathFor(WallpaperBitmapPath));
 }

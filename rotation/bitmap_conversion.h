@@ -6,15 +6,9 @@
 
 #include <string>
 
-// The bitmap every try writes and hands to the wallpaper call.
-inline constexpr char WallpaperBitmapPath[] = "c:/windows/zidovarer.bmp";
-
 // Reads the JPEG picture at `picturePath` and writes it unchanged in size and
 // colour as a BMP of 72x72 pixels per inch over `bitmapHostPath`, all at once.
 // False when the picture is missing, not a regular file, not a JPEG, too large
 // for the library's limits, or the bitmap could not be written; the file at
 // `bitmapHostPath` is then left as it was.
 bool ConvertPictureToBitmap(const std::string& picturePath, const std::string& bitmapHostPath);
-
-// The same for WallpaperBitmapPath, at its place on this machine.
-bool ConvertToWallpaperBitmap(const std::string& picturePath);

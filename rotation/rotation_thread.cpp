@@ -8,7 +8,7 @@
 #include "platform/afx/afx_msgbox.h"
 #include "platform/winapi/sync.h"
 #include "platform/winapi/sysparams.h"
-#include "rotation/bitmap_conversion.h"
+#include "rotation/wallpaper_bitmap.h"
 #include "rotation/image_file_list.h"
 
 namespace {

@@ -37,11 +37,11 @@ bool IsDirectoryEntry(DIR* directory, const dirent& entry) {
 }
 
 void FillFindData(DIR* directory, const dirent& entry, WIN32_FIND_DATAA& data) {
-  std::memset(&data, 0, sizeof data);
+  data = WIN32_FIND_DATAA{};
   data.dwFileAttributes =
       IsDirectoryEntry(directory, entry) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
   // Linux names are at most 255 bytes, so they always fit with the terminator.
-  std::strncpy(data.cFileName, entry.d_name, sizeof data.cFileName - 1);
+  std::memcpy(data.cFileName, entry.d_name, std::strlen(entry.d_name) + 1);
 }
 
 // Reads the next entry into `data`; false at the end or on a read error.

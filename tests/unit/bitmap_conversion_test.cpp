@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rotation/image_library.h"
+#include "rotation/wallpaper_bitmap.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/test_pictures.h"
 

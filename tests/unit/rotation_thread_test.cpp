@@ -17,7 +17,7 @@
 #include "platform/host/scripted/scripted_host.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/sync.h"
-#include "rotation/bitmap_conversion.h"
+#include "rotation/wallpaper_bitmap.h"
 #include "rotation/image_file_list.h"
 #include "rotation/image_library.h"
 #include "tests/support/temp_tree.h"
