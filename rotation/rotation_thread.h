@@ -1,6 +1,37 @@
-// The rotation worker.
+// The rotation worker: scans the image directory, picks a picture at random,
+// makes it the wallpaper, waits, and again, for as long as the process runs.
+//
+// Threading: RotationThreadProc runs on its own thread, started once at
+// start-up after g_settingsChanged exists; the other functions are its steps
+// and run on that thread (tests call them directly).
 #pragma once
+
+#include <cstdint>
+#include <optional>
 
 #include "platform/winapi/types.h"
 
+class ImageFileList;
+
+// The worker thread's function; never returns. `parameter` is not used.
 UINT RotationThreadProc(LPVOID parameter);
+
+// Tries at most this many pictures a pass before telling the user.
+inline constexpr int kMaxWallpaperTries = 10;
+
+// The entry a try with the tick count `seed` takes: the first output of a
+// freshly seeded MT19937, modulo `count` (which is not 0).
+std::size_t PickEntryIndex(DWORD seed, std::size_t count);
+
+// One pass over a built list: up to kMaxWallpaperTries conversions and
+// wallpaper calls, then the failure message if none took. Nothing for an empty list.
+void SetRandomWallpaper(const ImageFileList& list);
+
+// How long the wait after a pass lasts for `minutes`; nothing means until the
+// settings change (negative minutes). Computed without overflow.
+std::optional<std::uint64_t> WaitMillisecondsFor(LONG minutes);
+
+// Waits on g_settingsChanged for g_rotateMinutes (read now), in pieces the
+// platform's 32-bit time-out can carry. Returns once the time is up or the
+// settings changed.
+void WaitForNextPass();

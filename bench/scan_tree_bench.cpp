@@ -1,0 +1,121 @@
+// Scan of a large generated picture tree: ImageFileList against
+// `find DIR -name '*.jpg*'` over the same tree, in the same run.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/shared_settings.h"
+#include "rotation/image_file_list.h"
+
+namespace {
+
+constexpr int kTopFolders = 40;
+constexpr int kFoldersPerTop = 99;  // 40 + 40 * 99 = 4,000 folders
+constexpr int kFilesPerFolder = 50;  // 4,000 * 50 = 200,000 files
+const char* const kSuffixes[] = {".jpg", ".JPG", ".png", ".jpg.bak"};
+
+std::string MakeTempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "brelo-scan-XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  return mkdtemp(name.data());
+}
+
+void FillFolder(const std::filesystem::path& folder, int& serial) {
+  std::filesystem::create_directories(folder);
+  for (int file = 0; file < kFilesPerFolder; ++file, ++serial) {
+    std::ofstream(folder / ("picture" + std::to_string(serial) + kSuffixes[serial % 4]));
+  }
+}
+
+void GenerateTree(const std::string& root) {
+  int serial = 0;
+  for (int top = 0; top < kTopFolders; ++top) {
+    std::filesystem::path topFolder = std::filesystem::path(root) / ("year" + std::to_string(top));
+    FillFolder(topFolder, serial);
+    for (int sub = 0; sub < kFoldersPerTop; ++sub) {
+      FillFolder(topFolder / ("event" + std::to_string(sub)), serial);
+    }
+  }
+}
+
+std::size_t ScanWithImageFileList() {
+  ImageFileList list;
+  return list.GetCount();
+}
+
+std::size_t ScanWithFind(const std::string& root) {
+  std::string command = "find '" + root + "' -name '*.jpg*'";
+  FILE* output = popen(command.c_str(), "r");
+  std::size_t lines = 0;
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, output)) > 0) {
+    for (std::size_t i = 0; i < got; ++i) {
+      lines += buffer[i] == '\n';
+    }
+  }
+  pclose(output);
+  return lines;
+}
+
+// Keeps each benchmark's mean wall time per iteration for the ratio.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) {
+        seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const std::string root = MakeTempFolder();
+  std::printf("generating %d files in %d folders under %s ...\n",
+              kTopFolders * (1 + kFoldersPerTop) * kFilesPerFolder,
+              kTopFolders * (1 + kFoldersPerTop), root.c_str());
+  GenerateTree(root);
+  g_imageDirectory.Set(root);
+
+  // Warm the page cache for both, and count.
+  const std::size_t listCount = ScanWithImageFileList();
+  const std::size_t findCount = ScanWithFind(root);
+
+  benchmark::RegisterBenchmark("ImageFileList", [](benchmark::State& state) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(ScanWithImageFileList());
+    }
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+  benchmark::RegisterBenchmark("find", [&root](benchmark::State& state) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(ScanWithFind(root));
+    }
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("entries: ImageFileList %zu, find %zu (%s)\n", listCount, findCount,
+              listCount == findCount ? "same" : "DIFFERENT");
+  if (reporter.seconds.count("ImageFileList") && reporter.seconds.count("find")) {
+    std::printf("time ratio ImageFileList / find: %.2f\n",
+                reporter.seconds["ImageFileList"] / reporter.seconds["find"]);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+  return 0;
+}

@@ -1,0 +1,49 @@
+#include "platform/winapi/sysparams.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/host/host.h"
+#include "platform/winapi/message.h"
+#include "platform/winapi/paths.h"
+#include "platform/winapi/registry.h"
+
+namespace {
+
+constexpr char kDesktopKey[] = "Control Panel\\Desktop";
+constexpr char kWallpaperValue[] = "Wallpaper";
+
+// Keeps the wallpaper in the user's profile so it holds at the next log-on.
+void RecordWallpaper(const char* path) {
+  HKEY desktop = nullptr;
+  if (RegCreateKeyA(HKEY_CURRENT_USER, kDesktopKey, &desktop) != ERROR_SUCCESS) {
+    return;
+  }
+  RegSetValueExA(desktop, kWallpaperValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                 static_cast<DWORD>(std::strlen(path) + 1));
+  RegCloseKey(desktop);
+}
+
+BOOL SetDeskWallpaper(const char* path, UINT winIni) {
+  if (path == nullptr || !host::Current().SetWallpaper(winapi::HostPathFor(path))) {
+    return FALSE;
+  }
+  if (winIni & SPIF_UPDATEINIFILE) {
+    RecordWallpaper(path);
+  }
+  if (winIni & SPIF_SENDCHANGE) {
+    SendMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL SystemParametersInfoA(UINT action, UINT, LPVOID pvParam, UINT winIni) {
+  switch (action) {
+    case SPI_SETDESKWALLPAPER:
+      return SetDeskWallpaper(static_cast<const char*>(pvParam), winIni);
+    default:
+      return FALSE;
+  }
+}

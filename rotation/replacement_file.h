@@ -1,0 +1,32 @@
+// Replaces a file all at once: the new content is written to a temporary file
+// beside it and renamed over it only when complete and on disk, so a reader
+// sees the old file or the new one, never a part.
+//
+// Threading: one object per thread.
+#pragma once
+
+#include <string>
+
+class ReplacementFile {
+ public:
+  // Creates the missing folders of `finalPath` and an empty temporary file
+  // beside it; IsOpen() tells whether that worked.
+  explicit ReplacementFile(std::string finalPath);
+  // Removes the temporary file unless it was committed.
+  ~ReplacementFile();
+
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  bool IsOpen() const { return m_fd >= 0; }
+  // Where to write the new content (by name; it is created already).
+  const std::string& TemporaryPath() const { return m_temporaryPath; }
+  // Flushes the written content to disk and renames it onto the final path.
+  bool Commit();
+
+ private:
+  std::string m_finalPath;
+  std::string m_temporaryPath;
+  int m_fd = -1;
+  bool m_committed = false;
+};

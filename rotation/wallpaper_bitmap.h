@@ -1,0 +1,13 @@
+// The one bitmap the worker writes and makes the wallpaper.
+//
+// Threading: rotation worker only.
+#pragma once
+
+#include <string>
+
+// The bitmap every try writes and hands to the wallpaper call.
+inline constexpr char WallpaperBitmapPath[] = "c:/windows/zidovarer.bmp";
+
+// Converts the picture into WallpaperBitmapPath, at that path's place on this
+// machine (see ConvertPictureToBitmap).
+bool ConvertToWallpaperBitmap(const std::string& picturePath);
