@@ -43,6 +43,8 @@ const std::vector<ChooserCase> kCases{
     {"WaylandOnlyUnknown", "sway", false, kAll, WallpaperMethod::None},
 };
 
+void PrintTo(const ChooserCase& c, std::ostream* out) { *out << c.name; }
+
 class ChooserTest : public testing::TestWithParam<ChooserCase> {};
 
 TEST_P(ChooserTest, ChoosesMethod) {
