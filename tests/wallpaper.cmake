@@ -17,6 +17,6 @@ set_target_properties(brelo_wallpaper_tests PROPERTIES AUTOMOC ON)
 target_compile_definitions(brelo_wallpaper_tests
                            PRIVATE BRELO_SET_WALLPAPER="$<TARGET_FILE:brelo_set_wallpaper>")
 add_dependencies(brelo_wallpaper_tests brelo_set_wallpaper)
-target_link_libraries(brelo_wallpaper_tests PRIVATE brelo_wallpaper GTest::gtest_main)
+target_link_libraries(brelo_wallpaper_tests PRIVATE brelo_wallpaper Qt6::Core Qt6::DBus GTest::gtest_main)
 gtest_discover_tests(brelo_wallpaper_tests DISCOVERY_TIMEOUT 60
                      PROPERTIES TIMEOUT 120 LABELS host)
