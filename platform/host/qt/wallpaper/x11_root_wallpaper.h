@@ -1,0 +1,16 @@
+// Any other X11 desktop: the root window's background pixmap, by the
+// convention desktop programs read (_XROOTPMAP_ID and ESETROOT_PMAP_ID).
+//
+// Threading: any thread; opens an X connection of its own for each call.
+#pragma once
+
+#include <string>
+
+namespace host::qt {
+
+// Shows the picture at `path`, scaled to cover the screen, on the root window
+// of DISPLAY. The pixmap outlives this call (RetainPermanent); the one it
+// replaces is freed when both properties named it. False on any error.
+bool SetX11RootWallpaper(const std::string& path);
+
+}  // namespace host::qt

@@ -1,0 +1,130 @@
+#include "wallpaper_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+namespace wallpaper_test {
+namespace {
+constexpr int kWatchdogMs = 20000;
+}
+
+void EnsureQtApplication() {
+  if (QCoreApplication::instance() != nullptr) return;
+  static int argc = 1;
+  static char name[] = "brelo_wallpaper_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication application(argc, argv);
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "brelo-wallpaper-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  m_path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(m_path, ignored);
+}
+
+ScopedEnvironment::ScopedEnvironment(
+    const std::map<std::string, std::optional<std::string>>& values) {
+  for (const auto& [name, value] : values) {
+    const char* old = std::getenv(name.c_str());
+    m_saved[name] = old == nullptr ? std::nullopt : std::optional<std::string>(old);
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  for (const auto& [name, value] : m_saved) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+}
+
+void WriteBitmap(const std::string& path, int width, int height, QColor colour) {
+  WriteBandedBitmap(path, width, height, colour, colour, colour);
+}
+
+void WriteBandedBitmap(const std::string& path, int width, int height, QColor first,
+                       QColor middle, QColor last) {
+  QImage image(width, height, QImage::Format_RGB32);
+  const bool across = width >= height;
+  const int band = (across ? width : height) / 3;
+  QPainter painter(&image);
+  const QColor colours[] = {first, middle, last};
+  for (int i = 0; i < 3; ++i) {
+    const int start = i * band;
+    const int length = i == 2 ? (across ? width : height) - start : band;
+    const QRect rect = across ? QRect(start, 0, length, height) : QRect(0, start, width, length);
+    painter.fillRect(rect, colours[i]);
+  }
+  painter.end();
+  ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP")) << path;
+}
+
+ToolResult RunTool(const QString& program, const QStringList& arguments,
+                   const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.start(program, arguments);
+  if (!process.waitForFinished(kWatchdogMs)) {
+    process.kill();
+    process.waitForFinished();
+    ADD_FAILURE() << program.toStdString() << " did not finish";
+    return {};
+  }
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+ReadyProcess::ReadyProcess(const QString& program, const QStringList& arguments,
+                           const QProcessEnvironment& environment) {
+  m_process.setProcessEnvironment(environment);
+  m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  m_process.start(program, arguments);
+  while (!m_process.canReadLine()) {
+    if (!m_process.waitForReadyRead(kWatchdogMs)) {
+      ADD_FAILURE() << program.toStdString() << " did not become ready";
+      return;
+    }
+  }
+  m_readyLine = QString::fromUtf8(m_process.readLine()).trimmed();
+}
+
+ReadyProcess::~ReadyProcess() {
+  if (m_process.state() == QProcess::NotRunning) return;
+  m_process.terminate();
+  if (!m_process.waitForFinished(kWatchdogMs)) {
+    m_process.kill();
+    m_process.waitForFinished();
+  }
+}
+
+PrivateSessionBus::PrivateSessionBus(const QProcessEnvironment& environment)
+    : m_daemon(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")},
+               environment) {}
+
+QProcessEnvironment PrivateSessionBus::ClientEnvironment(QProcessEnvironment environment) const {
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address());
+  return environment;
+}
+
+}  // namespace wallpaper_test

@@ -1,0 +1,277 @@
+// The root window method against a real X server (Xvfb), read back by pixels.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QColor>
+#include <QFile>
+
+#include "platform/host/qt/wallpaper/desktop_wallpaper.h"
+#include "wallpaper_test_support.h"
+
+namespace host::qt {
+namespace {
+
+using wallpaper_test::ReadyProcess;
+using wallpaper_test::ScopedEnvironment;
+using wallpaper_test::TempDir;
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 240;
+
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+
+bool SetOnWorker(const std::string& path) {
+  return std::async(std::launch::async, [&] { return SetDesktopWallpaper(path); }).get();
+}
+
+// An X server of the given depth, and a connection of the test's own to it.
+class XServer {
+ public:
+  explicit XServer(int depth, int width = kScreenWidth, int height = kScreenHeight)
+      : m_server(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("%1x%2x%3").arg(width).arg(height).arg(depth),
+                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")}),
+        m_display(":" + m_server.readyLine().toStdString()),
+        m_connection(xcb_connect(m_display.c_str(), nullptr)) {}
+  ~XServer() { xcb_disconnect(m_connection); }
+
+  const std::string& display() const { return m_display; }
+  int width() const { return screen()->width_in_pixels; }
+  int height() const { return screen()->height_in_pixels; }
+  xcb_connection_t* connection() const { return m_connection; }
+  xcb_screen_t* screen() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data; }
+  xcb_window_t root() const { return screen()->root; }
+
+  QColor RootPixel(int x, int y) const {
+    ReplyPtr<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root(), std::int16_t(x),
+                      std::int16_t(y), 1, 1, ~0u),
+        nullptr));
+    if (!image) return {};
+    const std::uint8_t* bytes = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    std::uint32_t value = 0;
+    for (int i = 0; i < length && i < 4; ++i) value |= std::uint32_t(bytes[i]) << (8 * i);
+    const xcb_visualtype_t* visual = RootVisual();
+    return QColor(Channel(value, visual->red_mask), Channel(value, visual->green_mask),
+                  Channel(value, visual->blue_mask));
+  }
+
+  std::optional<xcb_pixmap_t> PixmapProperty(const char* name) const {
+    ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 1, std::uint16_t(std::strlen(name)), name),
+        nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) return std::nullopt;
+    ReplyPtr<xcb_get_property_reply_t> property(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, root(), atom->atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+    if (!property || xcb_get_property_value_length(property.get()) != 4) return std::nullopt;
+    return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(property.get()));
+  }
+
+  void SetPixmapProperty(const char* name, xcb_pixmap_t pixmap) const {
+    ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name),
+        nullptr));
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, root(), atom->atom, XCB_ATOM_PIXMAP,
+                        32, 1, &pixmap);
+    Sync();
+  }
+
+  // Width and height of a live drawable, or nothing when it has been freed.
+  std::optional<std::pair<int, int>> DrawableSize(xcb_drawable_t drawable) const {
+    ReplyPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+        m_connection, xcb_get_geometry(m_connection, drawable), nullptr));
+    if (!geometry) return std::nullopt;
+    return std::pair<int, int>(geometry->width, geometry->height);
+  }
+
+ private:
+  void Sync() const {
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  }
+
+  const xcb_visualtype_t* RootVisual() const {
+    const xcb_screen_t* s = screen();
+    for (auto d = xcb_screen_allowed_depths_iterator(s); d.rem > 0; xcb_depth_next(&d)) {
+      for (auto v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
+        if (v.data->visual_id == s->root_visual) return v.data;
+      }
+    }
+    return nullptr;
+  }
+
+  static int Channel(std::uint32_t value, std::uint32_t mask) {
+    const int shift = std::countr_zero(mask);
+    const std::uint32_t maximum = mask >> shift;
+    return int(((value & mask) >> shift) * 255 / maximum);
+  }
+
+  ReadyProcess m_server;
+  std::string m_display;
+  xcb_connection_t* m_connection;
+};
+
+void ExpectNear(const QColor& actual, const QColor& expected, const std::string& where) {
+  constexpr int kTolerance = 9;  // a 16-bit screen keeps 5 or 6 bits a channel
+  EXPECT_NEAR(actual.red(), expected.red(), kTolerance) << where;
+  EXPECT_NEAR(actual.green(), expected.green(), kTolerance) << where;
+  EXPECT_NEAR(actual.blue(), expected.blue(), kTolerance) << where;
+}
+
+// The whole screen shows `colour`: the corners (inside the scaling's blend) and the middle.
+void ExpectScreenShows(const XServer& server, const QColor& colour) {
+  constexpr int kInset = 3;
+  const int right = server.width() - 1 - kInset;
+  const int bottom = server.height() - 1 - kInset;
+  const int points[][2] = {{kInset, kInset},
+                           {right, kInset},
+                           {kInset, bottom},
+                           {right, bottom},
+                           {server.width() / 2, server.height() / 2}};
+  for (const auto& point : points) {
+    ExpectNear(server.RootPixel(point[0], point[1]), colour,
+               "at " + std::to_string(point[0]) + "," + std::to_string(point[1]));
+  }
+}
+
+ScopedEnvironment X11OnlySession(const std::string& display) {
+  return ScopedEnvironment({{"DISPLAY", display},
+                            {"XDG_CURRENT_DESKTOP", std::nullopt},
+                            {"WAYLAND_DISPLAY", std::nullopt},
+                            {"XDG_SESSION_TYPE", std::nullopt}});
+}
+
+struct PictureCase {
+  const char* name;
+  int depth;          // of the X server's screen
+  int width, height;  // of the picture; bands across its long side
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
+class RootPictureTest : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(RootPictureTest, CoversTheScreenWithThePicturesMiddle) {
+  const PictureCase& c = GetParam();
+  XServer server(c.depth);
+  ASSERT_FALSE(xcb_connection_has_error(server.connection()));
+  TempDir dir;
+  const std::string bitmap = dir / "zidovarer.bmp";
+  const QColor middle(40, 200, 120);
+  wallpaper_test::WriteBandedBitmap(bitmap, c.width, c.height, Qt::red, middle, Qt::blue);
+  const auto environment = X11OnlySession(server.display());
+
+  ASSERT_TRUE(SetOnWorker(bitmap));
+
+  ExpectScreenShows(server, middle);
+  const auto rootPixmap = server.PixmapProperty("_XROOTPMAP_ID");
+  ASSERT_TRUE(rootPixmap);
+  EXPECT_EQ(server.PixmapProperty("ESETROOT_PMAP_ID"), rootPixmap);
+  EXPECT_EQ(server.DrawableSize(*rootPixmap), std::make_pair(kScreenWidth, kScreenHeight));
+}
+
+// A picture three screens wide (or high) at scale 1 or 2 shows exactly its
+// middle band; a small one is scaled up.
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, RootPictureTest,
+    testing::Values(PictureCase{"WideDepth24", 24, 3 * kScreenWidth, kScreenHeight},
+                    PictureCase{"TallHalfSizeDepth24", 24, kScreenWidth / 2, 3 * kScreenHeight / 2},
+                    PictureCase{"WideDepth16", 16, 3 * kScreenWidth, kScreenHeight},
+                    PictureCase{"TallDepth30", 30, kScreenWidth, 3 * kScreenHeight},
+                    PictureCase{"SmallWideDepth24", 24, 48, 8}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(RootWallpaper, SecondChangeFreesTheFirstPixmap) {
+  XServer server(24);
+  TempDir dir;
+  const std::string bitmap = dir / "zidovarer.bmp";
+  const auto environment = X11OnlySession(server.display());
+
+  wallpaper_test::WriteBitmap(bitmap, 64, 48, QColor(200, 30, 30));
+  ASSERT_TRUE(SetOnWorker(bitmap));
+  const auto first = server.PixmapProperty("_XROOTPMAP_ID");
+  ASSERT_TRUE(first);
+  wallpaper_test::WriteBitmap(bitmap, 64, 48, QColor(30, 30, 200));
+  ASSERT_TRUE(SetOnWorker(bitmap));
+
+  ExpectScreenShows(server, QColor(30, 30, 200));
+  const auto second = server.PixmapProperty("_XROOTPMAP_ID");
+  ASSERT_TRUE(second);
+  EXPECT_NE(*second, *first);
+  EXPECT_EQ(server.DrawableSize(*first), std::nullopt);
+  EXPECT_TRUE(server.DrawableSize(*second));
+}
+
+// 4000 × 3000 × 4 bytes is more than the largest request BIG-REQUESTS allows.
+TEST(RootWallpaper, SendsALargeScreenInPieces) {
+  XServer server(24, 4000, 3000);
+  TempDir dir;
+  const std::string bitmap = dir / "zidovarer.bmp";
+  wallpaper_test::WriteBitmap(bitmap, 400, 300, QColor(250, 200, 10));
+  const auto environment = X11OnlySession(server.display());
+
+  ASSERT_TRUE(SetOnWorker(bitmap));
+
+  ExpectScreenShows(server, QColor(250, 200, 10));
+}
+
+TEST(RootWallpaper, LeavesAPixmapAloneThatOnlyOnePropertyNames) {
+  XServer server(24);
+  TempDir dir;
+  const std::string bitmap = dir / "zidovarer.bmp";
+  wallpaper_test::WriteBitmap(bitmap, 64, 48, Qt::green);
+  // Another program's live pixmap, named only by _XROOTPMAP_ID.
+  const xcb_pixmap_t foreign = xcb_generate_id(server.connection());
+  xcb_create_pixmap(server.connection(), server.screen()->root_depth, foreign, server.root(), 8, 8);
+  server.SetPixmapProperty("_XROOTPMAP_ID", foreign);
+  const auto environment = X11OnlySession(server.display());
+
+  ASSERT_TRUE(SetOnWorker(bitmap));
+
+  EXPECT_TRUE(server.DrawableSize(foreign)) << "the other program's pixmap was freed";
+  EXPECT_FALSE(xcb_connection_has_error(server.connection()));
+  EXPECT_NE(server.PixmapProperty("_XROOTPMAP_ID"), foreign);
+}
+
+TEST(RootWallpaper, RefusesWhatItCannotShow) {
+  XServer server(24);
+  TempDir dir;
+  wallpaper_test::WriteBitmap(dir / "good.bmp", 64, 48, Qt::green);
+  QFile notAPicture(QString::fromStdString(dir / "garbage.bmp"));
+  ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
+  notAPicture.write("BM this is not a bitmap");
+  notAPicture.close();
+
+  struct FailureCase {
+    const char* name;
+    std::string display;
+    std::string bitmap;
+  } const cases[] = {
+      {"not a picture", server.display(), dir / "garbage.bmp"},
+      {"no bitmap", server.display(), dir / "missing.bmp"},
+      {"no X server", ":9999", dir / "good.bmp"},
+  };
+  for (const FailureCase& c : cases) {
+    const auto environment = X11OnlySession(c.display);
+    EXPECT_FALSE(SetOnWorker(c.bitmap)) << c.name;
+  }
+  EXPECT_EQ(server.PixmapProperty("_XROOTPMAP_ID"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace host::qt

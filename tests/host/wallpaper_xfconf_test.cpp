@@ -1,0 +1,90 @@
+// The Xfce method against a real xfconfd on a session bus of the test's own.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "platform/host/qt/wallpaper/desktop_wallpaper.h"
+#include "wallpaper_test_support.h"
+
+namespace host::qt {
+namespace {
+
+using wallpaper_test::PrivateSessionBus;
+using wallpaper_test::RunTool;
+using wallpaper_test::ScopedEnvironment;
+using wallpaper_test::TempDir;
+
+const QString kMonitor0 = QStringLiteral("/backdrop/screen0/monitor0/workspace0/last-image");
+const QString kMonitor1 = QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace1/last-image");
+const QString kStyle = QStringLiteral("/backdrop/screen0/monitor0/workspace0/image-style");
+
+class XfconfTest : public testing::Test {
+ protected:
+  static QProcessEnvironment ServiceEnvironment(const std::string& configHome) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(configHome));
+    return environment;
+  }
+
+  void SetUp() override {
+    wallpaper_test::EnsureQtApplication();
+    ASSERT_FALSE(m_bus.address().isEmpty());
+  }
+
+  void Create(const QString& property, const QString& type, const QString& value) {
+    ASSERT_EQ(Query({QStringLiteral("-p"), property, QStringLiteral("-n"), QStringLiteral("-t"),
+                     type, QStringLiteral("-s"), value})
+                  .exitCode,
+              0);
+  }
+
+  std::string Read(const QString& property) {
+    return Query({QStringLiteral("-p"), property}).output.trimmed().toStdString();
+  }
+
+  wallpaper_test::ToolResult Query(QStringList arguments) {
+    arguments.prepend(QStringLiteral("xfce4-desktop"));
+    arguments.prepend(QStringLiteral("-c"));
+    return RunTool(QStringLiteral("xfconf-query"), arguments, m_bus.ClientEnvironment());
+  }
+
+  bool SetInXfceSession(const std::string& bitmap) {
+    const ScopedEnvironment session({{"XDG_CURRENT_DESKTOP", "XFCE"},
+                                     {"DBUS_SESSION_BUS_ADDRESS", m_bus.address().toStdString()},
+                                     {"DISPLAY", std::nullopt}});
+    return std::async(std::launch::async, [&] { return SetDesktopWallpaper(bitmap); }).get();
+  }
+
+  TempDir m_config;
+  TempDir m_data;
+  PrivateSessionBus m_bus{ServiceEnvironment(m_config.path())};
+};
+
+TEST_F(XfconfTest, SetsTheImageOfEveryMonitorAndWorkspace) {
+  Create(kMonitor0, QStringLiteral("string"), QStringLiteral("/old/picture.jpg"));
+  Create(kMonitor1, QStringLiteral("string"), QStringLiteral("/old/picture.jpg"));
+  Create(kStyle, QStringLiteral("int"), QStringLiteral("5"));
+  const std::string bitmap = m_data / "zidovarer.bmp";
+  wallpaper_test::WriteBitmap(bitmap, 8, 8, Qt::yellow);
+
+  ASSERT_TRUE(SetInXfceSession(bitmap));
+  EXPECT_EQ(Read(kMonitor0), m_data / "zidovarer-a.bmp");
+  EXPECT_EQ(Read(kMonitor1), m_data / "zidovarer-a.bmp");
+  EXPECT_EQ(Read(kStyle), "5");
+
+  ASSERT_TRUE(SetInXfceSession(bitmap));
+  EXPECT_EQ(Read(kMonitor0), m_data / "zidovarer-b.bmp");
+}
+
+TEST_F(XfconfTest, RefusedWithoutAMonitorToShowIt) {
+  Create(kStyle, QStringLiteral("int"), QStringLiteral("5"));
+  const std::string bitmap = m_data / "zidovarer.bmp";
+  wallpaper_test::WriteBitmap(bitmap, 8, 8, Qt::yellow);
+
+  EXPECT_FALSE(SetInXfceSession(bitmap));
+}
+
+}  // namespace
+}  // namespace host::qt
