@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Brelo needs that are missing, then configures
+# and builds Brelo in build/. Sourced by run.sh and test.sh.
+set -euo pipefail
+
+BRELO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BRELO_BUILD="${BRELO_BUILD:-$BRELO_ROOT/build}"
+
+# To build and run.
+BUILD_PACKAGES=(
+  g++ cmake make pkg-config
+  qt6-base-dev qt6-qpa-plugins libgl-dev
+  libmagick++-6.q16-dev libglib2.0-dev libglib2.0-bin libxcb1-dev
+  imagemagick fonts-dejavu-core
+)
+# To run the tests and benchmarks: a virtual desktop with a tray, and the
+# desktop services the wallpaper setters talk to.
+TEST_PACKAGES=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb openbox trayer xdotool x11-utils libjpeg-turbo-progs
+  dbus dbus-x11 xfconf
+)
+
+brelo_missing_packages() {
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      echo "$package"
+    fi
+  done
+}
+
+brelo_install_packages() {
+  local missing
+  missing=$(brelo_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: $(echo $missing | tr '\n' ' ')"
+  "${sudo[@]}" apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing
+}
+
+brelo_build() {
+  cmake -S "$BRELO_ROOT" -B "$BRELO_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$BRELO_BUILD" -j"$(nproc)"
+}

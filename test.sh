@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Brelo with its tests and runs every test.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
+brelo_install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+brelo_build -DBRELO_BUILD_TESTS=ON -DBRELO_BUILD_BENCHMARKS=ON
+cd "$BRELO_BUILD"
+ctest --output-on-failure -j"$(nproc)" "$@"
