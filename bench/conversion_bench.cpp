@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/recording_reporter.h"
 #include "rotation/bitmap_conversion.h"
 #include "rotation/image_library.h"
 
@@ -94,18 +95,6 @@ long PeakOfInProgramConversion() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : 0;
 }
 
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) {
-        seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
 
 long OwnPeak() {
   struct rusage usage {};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/recording_reporter.h"
 #include "app/shared_settings.h"
 #include "rotation/image_file_list.h"
 
@@ -65,19 +66,6 @@ std::size_t ScanWithFind(const std::string& root) {
   return lines;
 }
 
-// Keeps each benchmark's mean wall time per iteration for the ratio.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) {
-        seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
