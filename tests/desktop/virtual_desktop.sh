@@ -31,11 +31,6 @@ vd_start() {
   trap vd_stop EXIT
 }
 
-# The XEmbed tray manager's selection of screen 0 has an owner.
-vd_tray_running() {
-  xwininfo -root -tree 2>/dev/null | grep -q '"panel"'
-}
-
 vd_start_tray() {
   trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
     >"$VD_DIR/trayer.log" 2>&1 &
