@@ -20,7 +20,13 @@ int main(int argc, char** argv) {
   host::Install(&desktop);
   winapi::WaitThroughHostOnThisThread();
 
-  const int exitCode = AfxWinMain();
+  int exitCode = AfxWinMain();
+  // Without a notification area Brelo cannot be reached: the program ends
+  // silently, so say why here, for the user who started it.
+  if (AfxGetApp()->m_pMainWnd == nullptr && desktop.Tray().MissingAreaReason()) {
+    std::fprintf(stderr, "brelo: %s\n", desktop.Tray().MissingAreaReason()->c_str());
+    exitCode = 1;
+  }
   // The worker is never stopped or waited for: the process ends with it
   // wherever it is, before any static object could be torn down under it.
   std::fflush(nullptr);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/afx/afxwin.h"
+#include "tray/system_tray.h"
 
 class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
@@ -15,6 +16,17 @@ class CMainFrame : public CFrameWnd {
  protected:
   afx_msg int OnCreate(LPCREATESTRUCTA create);
   afx_msg void OnClose();
+
+  afx_msg void OnTrayShow();
+  afx_msg void OnTrayHide();
+  afx_msg void OnTrayReadd();
+  afx_msg void OnTrayNothing();
+  afx_msg void OnTrayFocus();
+  afx_msg void OnUpdateTrayShow(CCmdUI* state);
+  // 32775 to 32778: enabled while the icon is not hidden.
+  afx_msg void OnUpdateWhileIconShown(CCmdUI* state);
+
+  CSystemTray m_trayIcon;
 
   DECLARE_MESSAGE_MAP()
 };

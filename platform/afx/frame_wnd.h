@@ -28,6 +28,9 @@ class CFrameWnd : public CWnd {
   void PostNcDestroy() override;
   afx_msg int OnCreate(LPCREATESTRUCTA create);
   afx_msg void OnClose();
+  // Brings each entry of a pop-up that the frame owns up to date through the
+  // command routing, as it opens.
+  afx_msg LRESULT OnInitMenuPopup(WPARAM menu, LPARAM position);
 
   DECLARE_MESSAGE_MAP()
 };

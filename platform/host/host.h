@@ -16,6 +16,8 @@
 
 namespace host {
 
+class TrayHost;
+
 using Clock = std::chrono::steady_clock;
 
 class Host {
@@ -37,6 +39,9 @@ class Host {
   // Makes the bitmap file at `hostPath` the desktop background. Returns true
   // only when the desktop took it. Called on the rotation worker.
   virtual bool SetWallpaper(const std::string& hostPath) = 0;
+
+  // The notification area (platform/host/tray_host.h). User-interface thread.
+  virtual TrayHost& Tray() = 0;
 };
 
 // The installed host. Installing replaces the previous one; the caller keeps

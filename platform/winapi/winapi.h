@@ -11,3 +11,6 @@
 #include "platform/winapi/types.h"
 #include "platform/winapi/window.h"
 #include "platform/winapi/icon.h"
+#include "platform/winapi/menu.h"
+#include "platform/winapi/shell.h"
+#include "platform/winapi/version.h"

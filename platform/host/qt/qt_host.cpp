@@ -34,6 +34,7 @@ QtHost::QtHost(int& argc, char** argv)
   QApplication::setApplicationName("Brelo");
   m_deadlineTimer->setSingleShot(true);
   m_deadlineTimer->setTimerType(Qt::PreciseTimer);
+  m_tray = std::make_unique<QtTray>();
 }
 
 QtHost::~QtHost() = default;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/scripted/scripted_tray.h"
 
 namespace host {
 
@@ -27,6 +28,8 @@ class ScriptedHost : public Host {
   std::function<int(const MessageBoxRequest&)> answerMessageBox = [](const MessageBoxRequest&) {
     return 1;  // IDOK
   };
+  ScriptedTray tray;
+
   std::function<bool(const std::string& hostPath)> answerSetWallpaper = [](const std::string&) {
     return true;
   };
@@ -36,6 +39,7 @@ class ScriptedHost : public Host {
   int ShowMessageBox(const std::string& text, const std::string& caption,
                      unsigned style) override;
   bool SetWallpaper(const std::string& hostPath) override;
+  ScriptedTray& Tray() override { return tray; }
 
   // What was asked so far, in order.
   std::vector<MessageBoxRequest> MessageBoxes() const;

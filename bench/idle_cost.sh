@@ -1,0 +1,40 @@
+#!/bin/bash
+# Brelo's cost while it idles in the tray: wake-ups (context switches of all
+# its threads, from /proc) per second and resident memory, over a window of
+# SECONDS (default 60) on a virtual desktop with a tray.
+#   bench/idle_cost.sh path/to/brelo [SECONDS]
+set -u
+brelo=$1
+window=${2:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../tests/desktop/virtual_desktop.sh"
+source "$here/../tests/desktop/tray_helpers.sh"
+
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {sum += $2} END {print sum + 0}'
+}
+resident_kb() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
+
+vd_start || exit 1
+vd_start_tray
+"$brelo" 2>/dev/null &
+pid=$!
+wait_for 20 icon_docked || { echo "the icon did not dock" >&2; exit 1; }
+sleep 2  # start-up work is not idle time
+
+before=$(switches "$pid")
+sleep "$window"
+after=$(switches "$pid")
+threads=$(ls /proc/"$pid"/task | wc -l)
+rss=$(resident_kb "$pid")
+kill "$pid"
+wait "$pid" 2>/dev/null
+
+awk -v b="$before" -v a="$after" -v w="$window" -v rss="$rss" -v t="$threads" 'BEGIN {
+  printf "idle window            %d s\n", w
+  printf "threads                %d\n", t
+  printf "context switches       %d\n", a - b
+  printf "wake-ups per second    %.3f\n", (a - b) / w
+  printf "resident memory        %.1f MB\n", rss / 1024
+}'

@@ -1,0 +1,119 @@
+#include "platform/host/qt/tray/notification_area_watcher.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <cstdlib>
+#include <string>
+
+namespace host::qt {
+namespace {
+
+const char kWatcherService[] = "org.kde.StatusNotifierWatcher";
+const char kWatcherPath[] = "/StatusNotifierWatcher";
+const char kWatcherInterface[] = "org.kde.StatusNotifierWatcher";
+// A watcher that does not answer soon is as good as none.
+constexpr int kBusCallTimeoutMs = 2000;
+
+xcb_atom_t InternAtom(xcb_connection_t* connection, const std::string& name) {
+  auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str());
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+}  // namespace
+
+NotificationAreaWatcher::NotificationAreaWatcher() {
+  WatchXEmbedManager();
+  WatchStatusNotifierWatcher();
+}
+
+NotificationAreaWatcher::~NotificationAreaWatcher() {
+  m_xEvents.reset();
+  if (m_connection != nullptr) xcb_disconnect(m_connection);
+}
+
+// A connection of our own: its event mask on the root window does not
+// disturb Qt's, and its events arrive on a socket Qt's loop watches for us.
+void NotificationAreaWatcher::WatchXEmbedManager() {
+  if (std::getenv("DISPLAY") == nullptr) return;
+  int screenNumber = 0;
+  m_connection = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(m_connection) != 0) {
+    xcb_disconnect(m_connection);
+    m_connection = nullptr;
+    return;
+  }
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+  for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+  m_root = screens.data->root;
+  m_selection = InternAtom(m_connection, "_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber));
+  m_manager = InternAtom(m_connection, "MANAGER");
+  const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(m_connection);
+  m_xEvents = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection),
+                                                QSocketNotifier::Read);
+  connect(m_xEvents.get(), &QSocketNotifier::activated, this, [this] { ReadXEvents(); });
+}
+
+void NotificationAreaWatcher::ReadXEvents() {
+  bool announced = false;
+  while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+    if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+      auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+      if (message->type == m_manager && message->format == 32 &&
+          message->data.data32[1] == m_selection) {
+        announced = true;
+      }
+    }
+    std::free(event);
+  }
+  if (announced) emit Appeared();
+}
+
+bool NotificationAreaWatcher::XEmbedManagerExists() {
+  if (m_connection == nullptr) return false;
+  auto cookie = xcb_get_selection_owner(m_connection, m_selection);
+  xcb_get_selection_owner_reply_t* reply =
+      xcb_get_selection_owner_reply(m_connection, cookie, nullptr);
+  const bool owned = reply != nullptr && reply->owner != XCB_WINDOW_NONE;
+  std::free(reply);
+  return owned;
+}
+
+void NotificationAreaWatcher::WatchStatusNotifierWatcher() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  m_busWatcher = std::make_unique<QDBusServiceWatcher>(
+      kWatcherService, bus, QDBusServiceWatcher::WatchForRegistration);
+  connect(m_busWatcher.get(), &QDBusServiceWatcher::serviceRegistered, this,
+          &NotificationAreaWatcher::OnWatcherRegistered);
+  bus.connect(kWatcherService, kWatcherPath, kWatcherInterface, "StatusNotifierHostRegistered",
+              this, SLOT(OnStatusNotifierHostRegistered()));
+}
+
+bool NotificationAreaWatcher::StatusNotifierHostRegistered() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
+                                                   "org.freedesktop.DBus.Properties", "Get");
+  get << QString(kWatcherInterface) << QString("IsStatusNotifierHostRegistered");
+  const QDBusMessage reply = bus.call(get, QDBus::Block, kBusCallTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+void NotificationAreaWatcher::OnWatcherRegistered() {
+  if (StatusNotifierHostRegistered()) emit Appeared();
+}
+
+void NotificationAreaWatcher::OnStatusNotifierHostRegistered() { emit Appeared(); }
+
+bool NotificationAreaWatcher::Exists() {
+  return XEmbedManagerExists() || StatusNotifierHostRegistered();
+}
+
+}  // namespace host::qt

@@ -1,0 +1,73 @@
+// The notification area on the real desktop, through QSystemTrayIcon
+// (StatusNotifierItem or XEmbed, as the desktop offers).
+//
+// Qt's tray icon is created only once a notification area exists: one made
+// before would never be shown by a tray that appears later. The first add
+// waits for a notification area, up to ten seconds, while Qt's loop runs:
+// desktops start their panel and the programs of the login together.
+//
+// Threading: Qt's GUI thread, which is the program's user-interface thread.
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/host/qt/tray/notification_area_watcher.h"
+#include "platform/host/tray_host.h"
+
+namespace host::qt {
+
+class QtTray : public QObject, public TrayHost {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::milliseconds kFirstAddWait{10000};
+
+  QtTray();
+  ~QtTray() override;
+
+  bool AddIcon(const TrayIconKey& key, const TrayIconChange& content) override;
+  bool ModifyIcon(const TrayIconKey& key, const TrayIconChange& change) override;
+  bool DeleteIcon(const TrayIconKey& key) override;
+  bool FocusIcon(const TrayIconKey& key) override;
+  unsigned ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at) override;
+  ScreenPoint CursorPosition() override;
+  bool HasNotificationArea() override;
+  bool WaitForNotificationArea(std::chrono::milliseconds limit) override;
+  ShellVersion Version() override { return ShellVersion{}; }
+
+  // Set when an add failed because no notification area came: one line for
+  // the user saying why Brelo cannot run.
+  const std::optional<std::string>& MissingAreaReason() const { return m_missingAreaReason; }
+
+ private:
+  struct Icon {
+    std::unique_ptr<QSystemTrayIcon> qtIcon;
+    unsigned callbackMessage = 0;
+    bool hidden = false;
+    // The shell restarted since the icon was added: it must be added again.
+    bool forgotten = false;
+  };
+
+  void OnNotificationAreaAppeared();
+  void OnWorkAreaChanged();
+  void WatchWorkArea();
+  void Apply(const TrayIconKey& key, const TrayIconChange& change, Icon& icon);
+  void PostClick(const TrayIconKey& key, QSystemTrayIcon::ActivationReason reason);
+  QIcon PictureFor(const TrayIconPicture& picture);
+  bool WaitOnceForFirstArea();
+
+  NotificationAreaWatcher m_watcher;
+  std::map<TrayIconKey, Icon> m_icons;
+  std::map<const void*, QIcon> m_pictures;
+  bool m_waitedForArea = false;
+  std::optional<bool> m_statusNotifierMode;
+  std::optional<std::string> m_missingAreaReason;
+};
+
+}  // namespace host::qt

@@ -1,0 +1,67 @@
+#include "platform/host/scripted/scripted_tray.h"
+
+#include "platform/winapi/message.h"
+#include "platform/winapi/sysparams.h"
+
+namespace host {
+
+bool ScriptedTray::Record(TrayOperation operation, const TrayIconKey& key,
+                          const TrayIconChange& change, bool answer) {
+  m_requests.push_back({operation, key, change, answer});
+  return answer;
+}
+
+void ScriptedTray::Apply(const TrayIconChange& change, ScriptedTrayIcon& icon) {
+  if (change.callbackMessage) icon.callbackMessage = *change.callbackMessage;
+  if (change.picture) icon.iconHandle = change.picture->handle;
+  if (change.tip) icon.tip = *change.tip;
+  if (change.hidden) icon.hidden = *change.hidden;
+  if (change.balloon) icon.balloon = *change.balloon;
+}
+
+bool ScriptedTray::AddIcon(const TrayIconKey& key, const TrayIconChange& content) {
+  const bool possible = notificationArea && !m_icons.contains(key) && accepts(TrayOperation::Add);
+  if (possible) Apply(content, m_icons[key]);
+  return Record(TrayOperation::Add, key, content, possible);
+}
+
+bool ScriptedTray::ModifyIcon(const TrayIconKey& key, const TrayIconChange& change) {
+  auto found = m_icons.find(key);
+  const bool possible = found != m_icons.end() && accepts(TrayOperation::Modify);
+  if (possible) Apply(change, found->second);
+  return Record(TrayOperation::Modify, key, change, possible);
+}
+
+bool ScriptedTray::DeleteIcon(const TrayIconKey& key) {
+  const bool possible = m_icons.contains(key) && accepts(TrayOperation::Delete);
+  if (possible) m_icons.erase(key);
+  return Record(TrayOperation::Delete, key, {}, possible);
+}
+
+bool ScriptedTray::FocusIcon(const TrayIconKey& key) {
+  const bool possible = m_icons.contains(key) && accepts(TrayOperation::Focus);
+  return Record(TrayOperation::Focus, key, {}, possible);
+}
+
+unsigned ScriptedTray::ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at) {
+  m_popupMenus.push_back({items, at});
+  return answerPopupMenu(m_popupMenus.back());
+}
+
+void ScriptedTray::RestartNotificationArea() {
+  m_icons.clear();
+  SendMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+}
+
+void ScriptedTray::ChangeWorkArea() {
+  SendMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+}
+
+bool ScriptedTray::Click(const TrayIconKey& key, unsigned mouseMessage) {
+  auto found = m_icons.find(key);
+  if (found == m_icons.end()) return false;
+  return PostMessageA(reinterpret_cast<HWND>(key.window), found->second.callbackMessage, key.id,
+                      mouseMessage) != FALSE;
+}
+
+}  // namespace host

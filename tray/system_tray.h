@@ -1,0 +1,73 @@
+// The program's icon in the desktop's notification area, with its pop-up
+// menu. The object is itself a hidden pop-up window that receives the shell's
+// mouse notifications, the "TaskbarCreated" broadcast and WM_SETTINGCHANGE.
+//
+// The icon is in one of three states: shown (m_iconHidden and m_iconRemoved
+// both false), hidden (m_iconHidden only) or removed (both true).
+//
+// Threading: user-interface thread only; nothing is locked.
+#pragma once
+
+#include "platform/afx/afxwin.h"
+
+// The tray icon's callback message.
+constexpr UINT WM_TRAY_NOTIFY = WM_APP + 10;
+
+// The number the shell's "TaskbarCreated" broadcast carries in this process.
+extern const UINT g_taskbarCreatedMessage;
+
+class CSystemTray : public CWnd {
+  DECLARE_DYNAMIC(CSystemTray)
+
+ public:
+  CSystemTray();
+  ~CSystemTray() override;
+
+  // Creates the hidden window and adds the icon; true when it is in the area.
+  BOOL CreateTrayIcon(HICON icon);
+  // True when the icon is removed afterwards (or there is no notification area).
+  BOOL TakeIconFromTray();
+  // Deletes the icon if present and adds it again; true when it is in the area.
+  BOOL PutIconInTray();
+  // True when the icon is hidden afterwards (or nothing had to be done).
+  BOOL ConcealIcon();
+  BOOL RevealIcon();
+  // Asks the shell to focus the icon; the request's result.
+  BOOL FocusIcon();
+  // Stores the pop-up's default entry (a position or a command identifier)
+  // and checks it against the menu resource; a false result keeps the pair.
+  BOOL SetDefaultEntry(UINT entry, BOOL byPosition);
+  // The icon is not visible: hidden, or not in the area at all.
+  BOOL IsIconHidden() const { return m_iconHidden; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // A mouse notification from the shell: the right button's release shows
+  // the pop-up, a double click posts the default entry's command.
+  virtual LRESULT HandleTrayCallback(WPARAM iconId, LPARAM mouseMessage);
+  // Called just before the pop-up is shown.
+  virtual void PrepareTrayMenu(CMenu* popup);
+
+ protected:
+  afx_msg LRESULT HandleTaskbarCreated(WPARAM wParam, LPARAM lParam);
+  afx_msg void HandleSettingChange(UINT action, LPCSTR section);
+
+  // Adds the icon again with the first add's flag word after the shell lost
+  // it; a refusal leaves the icon hidden.
+  void ReAddAfterShellChange();
+  // Step 2 of removing: the delete request and its effect on the state.
+  void DeleteFromShell();
+  // The chosen command of a double click: the stored command, or the entry
+  // at the stored position of a fresh copy of the menu; 0 when that fails.
+  BOOL DefaultCommand(UINT* command) const;
+
+  NOTIFYICONDATAA m_notifyData{};
+  BOOL m_trayAvailable = FALSE;
+  BOOL m_iconHidden = TRUE;
+  BOOL m_iconRemoved = TRUE;
+  BOOL m_shellHasStates = FALSE;
+  UINT m_defaultEntry = 0;
+  BOOL m_defaultByPosition = TRUE;
+  UINT m_addFlags = 0;
+
+  DECLARE_MESSAGE_MAP()
+};
