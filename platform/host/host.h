@@ -14,6 +14,8 @@
 #include <chrono>
 #include <string>
 
+#include "platform/host/dialog_host.h"
+
 namespace host {
 
 using Clock = std::chrono::steady_clock;
@@ -37,6 +39,9 @@ class Host {
   // Makes the bitmap file at `hostPath` the desktop background. Returns true
   // only when the desktop took it. Called on the rotation worker.
   virtual bool SetWallpaper(const std::string& hostPath) = 0;
+
+  // Dialog windows and the folder chooser. User-interface thread only.
+  virtual DialogHost& Dialogs() = 0;
 };
 
 // The installed host. Installing replaces the previous one; the caller keeps

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/scripted/scripted_dialogs.h"
 
 namespace host {
 
@@ -36,6 +37,10 @@ class ScriptedHost : public Host {
   int ShowMessageBox(const std::string& text, const std::string& caption,
                      unsigned style) override;
   bool SetWallpaper(const std::string& hostPath) override;
+  DialogHost& Dialogs() override { return dialogs; }
+
+  // Dialogs and the folder chooser, user-interface thread only.
+  ScriptedDialogs dialogs;
 
   // What was asked so far, in order.
   std::vector<MessageBoxRequest> MessageBoxes() const;
