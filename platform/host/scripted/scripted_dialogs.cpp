@@ -46,6 +46,11 @@ void ScriptedDialogs::Close(WindowId dialog) {
   if (Live* live = FindLive(dialog)) live->events->CloseRequested(dialog);
 }
 
+void ScriptedDialogs::Focus(WindowId dialog, int controlId) {
+  Live* live = FindLive(dialog);
+  if (live != nullptr && ControlById(*live, controlId) != nullptr) live->shown.focusedId = controlId;
+}
+
 const ScriptedDialogs::ShownDialog* ScriptedDialogs::Find(WindowId dialog) const {
   auto found = m_live.find(dialog);
   return found == m_live.end() ? nullptr : &found->second.shown;

@@ -56,6 +56,8 @@ class ScriptedDialogs final : public DialogHost {
   void Click(WindowId dialog, int controlId);
   void Press(WindowId dialog, DialogKey key);
   void Close(WindowId dialog);
+  // Moves the focus as Tab or a click would.
+  void Focus(WindowId dialog, int controlId);
 
   const ShownDialog* Find(WindowId dialog) const;
   std::string TextOf(WindowId dialog, int controlId) const;
