@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/host/host.h"
+#include "platform/host/qt/dialogs/qt_dialogs.h"
 
 class QApplication;
 
@@ -37,6 +38,7 @@ class QtHost final : public Host {
   int ShowMessageBox(const std::string& text, const std::string& caption,
                      unsigned style) override;
   bool SetWallpaper(const std::string& hostPath) override;
+  DialogHost& Dialogs() override { return *m_dialogs; }
 
  private:
   bool OnGuiThread() const;
@@ -44,6 +46,7 @@ class QtHost final : public Host {
   std::unique_ptr<QApplication> m_application;
   std::unique_ptr<GuiThreadWaker> m_waker;
   std::unique_ptr<QTimer> m_deadlineTimer;
+  std::unique_ptr<QtDialogs> m_dialogs;
 };
 
 }  // namespace host::qt
