@@ -80,7 +80,6 @@ void FolderChooserWindow::FillTree() {
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
     if (IsUserVolume(volume)) AddItem(computer, volume.displayName(), volume.rootPath());
   }
-  AddItem(desktop, "Home", QDir::homePath());
   desktop->setExpanded(true);
   computer->setExpanded(true);
   m_tree->setCurrentItem(desktop);
