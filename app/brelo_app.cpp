@@ -2,10 +2,13 @@
 
 #include "app/main_frame.h"
 #include "app/settings.h"
+#include "res/resource.h"
 
 CBreloApp theApp;
 
 BEGIN_MESSAGE_MAP(CBreloApp, CWinApp)
+  ON_COMMAND(IDM_ABOUT, OnAbout)
+  ON_COMMAND(IDM_SETTINGS, OnSettings)
 END_MESSAGE_MAP()
 
 BOOL CBreloApp::InitInstance() {

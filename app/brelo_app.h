@@ -11,6 +11,9 @@ class CBreloApp : public CWinApp {
 
   BOOL InitInstance() override;
 
+  afx_msg void OnAbout();
+  afx_msg void OnSettings();
+
   DECLARE_MESSAGE_MAP()
 };
 

@@ -19,6 +19,9 @@ class CWnd : public CCmdTarget {
   HWND m_hWnd = nullptr;
 
   HWND GetSafeHwnd() const { return m_hWnd; }
+  // Binds this object to an existing window / lets it go, without touching the window.
+  void Attach(HWND window);
+  void Detach();
   // The object bound to a window, or null when the window has none.
   static CWnd* FromHandlePermanent(HWND window);
   static CWnd* FromHandle(HWND window) { return FromHandlePermanent(window); }
@@ -54,8 +57,6 @@ class CWnd : public CCmdTarget {
 
  private:
   friend LRESULT AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void Attach(HWND window);
-  void Detach();
 };
 
 // The window procedure of every window that a CWnd creates.

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <string>
 
+#include "platform/host/dialog_host.h"
+
 namespace host {
 
 class TrayHost;
@@ -42,6 +44,8 @@ class Host {
 
   // The notification area (platform/host/tray_host.h). User-interface thread.
   virtual TrayHost& Tray() = 0;
+  // Dialog windows and the folder chooser. User-interface thread only.
+  virtual DialogHost& Dialogs() = 0;
 };
 
 // The installed host. Installing replaces the previous one; the caller keeps

@@ -5,22 +5,18 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+
+#include "tests/host/qt_desktop.h"
 
 namespace wallpaper_test {
 namespace {
 constexpr int kWatchdogMs = 20000;
 }
 
-void EnsureQtApplication() {
-  if (QCoreApplication::instance() != nullptr) return;
-  static int argc = 1;
-  static char name[] = "brelo_wallpaper_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication application(argc, argv);
-}
+// The host tests share one Qt application, the Qt host's.
+void EnsureQtApplication() { testing_support::TheQtHost(); }
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "brelo-wallpaper-XXXXXX").string();

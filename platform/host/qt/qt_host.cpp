@@ -29,7 +29,8 @@ bool GuiThreadWaker::event(QEvent* event) {
 QtHost::QtHost(int& argc, char** argv)
     : m_application(std::make_unique<QApplication>(argc, argv)),
       m_waker(std::make_unique<GuiThreadWaker>()),
-      m_deadlineTimer(std::make_unique<QTimer>()) {
+      m_deadlineTimer(std::make_unique<QTimer>()),
+      m_dialogs(std::make_unique<QtDialogs>()) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("Brelo");
   m_deadlineTimer->setSingleShot(true);

@@ -12,6 +12,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/qt/tray/qt_tray.h"
+#include "platform/host/qt/dialogs/qt_dialogs.h"
 
 class QApplication;
 
@@ -39,6 +40,7 @@ class QtHost final : public Host {
                      unsigned style) override;
   bool SetWallpaper(const std::string& hostPath) override;
   QtTray& Tray() override { return *m_tray; }
+  DialogHost& Dialogs() override { return *m_dialogs; }
 
  private:
   bool OnGuiThread() const;
@@ -47,6 +49,7 @@ class QtHost final : public Host {
   std::unique_ptr<GuiThreadWaker> m_waker;
   std::unique_ptr<QTimer> m_deadlineTimer;
   std::unique_ptr<QtTray> m_tray;
+  std::unique_ptr<QtDialogs> m_dialogs;
 };
 
 }  // namespace host::qt

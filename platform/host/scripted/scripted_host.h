@@ -13,6 +13,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/scripted/scripted_tray.h"
+#include "platform/host/scripted/scripted_dialogs.h"
 
 namespace host {
 
@@ -40,6 +41,10 @@ class ScriptedHost : public Host {
                      unsigned style) override;
   bool SetWallpaper(const std::string& hostPath) override;
   ScriptedTray& Tray() override { return tray; }
+  DialogHost& Dialogs() override { return dialogs; }
+
+  // Dialogs and the folder chooser, user-interface thread only.
+  ScriptedDialogs dialogs;
 
   // What was asked so far, in order.
   std::vector<MessageBoxRequest> MessageBoxes() const;

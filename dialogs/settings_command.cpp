@@ -1,0 +1,18 @@
+// The Settings command of the application object.
+#include "app/brelo_app.h"
+#include "app/settings.h"
+#include "app/shared_settings.h"
+#include "dialogs/minutes_text.h"
+#include "dialogs/settings_dialog.h"
+#include "platform/winapi/msgbox.h"
+#include "platform/winapi/sync.h"
+
+void CBreloApp::OnSettings() {
+  CBreloDlg dialog;
+  if (dialog.DoModal() != IDOK) return;
+  // Minutes first, then the directory: the worker may read either at any moment.
+  g_rotateMinutes = MinutesFromText(dialog.m_minutesText);
+  g_imageDirectory.Set(dialog.m_directoryText.Str());
+  SetEvent(g_settingsChanged);
+  SaveSettings();
+}

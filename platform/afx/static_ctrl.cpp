@@ -1,0 +1,3 @@
+#include "platform/afx/static_ctrl.h"
+
+IMPLEMENT_DYNAMIC(CStatic, CWnd)

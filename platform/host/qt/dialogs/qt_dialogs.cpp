@@ -1,0 +1,106 @@
+#include "platform/host/qt/dialogs/qt_dialogs.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+#include "platform/host/qt/dialogs/dialog_font.h"
+
+namespace host::qt {
+namespace {
+
+QIcon IconFrom(const std::vector<std::string_view>& pngImages) {
+  QIcon icon;
+  for (std::string_view png : pngImages) {
+    QPixmap picture;
+    if (picture.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                             static_cast<uint>(png.size()), "PNG")) {
+      icon.addPixmap(picture);
+    }
+  }
+  return icon;
+}
+
+}  // namespace
+
+QtDialogs::~QtDialogs() {
+  for (auto& [id, widget] : m_dialogs) delete widget.data();
+}
+
+DialogWindowWidget* QtDialogs::Find(WindowId dialog) const {
+  auto found = m_dialogs.find(dialog);
+  return found == m_dialogs.end() ? nullptr : found->second.data();
+}
+
+void QtDialogs::CreateDialogWindow(const DialogWindow& dialog, DialogEvents& events) {
+  m_dialogs[dialog.window] = new DialogWindowWidget(dialog, events);
+}
+
+void QtDialogs::ShowDialogWindow(WindowId dialog, bool show) {
+  DialogWindowWidget* widget = Find(dialog);
+  if (widget == nullptr) return;
+  if (!show) {
+    widget->hide();
+    return;
+  }
+  widget->show();
+  widget->raise();
+  widget->activateWindow();
+}
+
+void QtDialogs::DestroyDialogWindow(WindowId dialog) {
+  auto found = m_dialogs.find(dialog);
+  if (found == m_dialogs.end()) return;
+  if (DialogWindowWidget* widget = found->second.data()) {
+    widget->hide();
+    // It may be inside one of its own signals right now.
+    widget->deleteLater();
+  }
+  m_dialogs.erase(found);
+}
+
+void QtDialogs::SetControlText(WindowId dialog, WindowId control, const std::string& text) {
+  if (DialogWindowWidget* widget = Find(dialog)) {
+    widget->SetControlText(control, QString::fromStdString(text));
+  }
+}
+
+void QtDialogs::SetControlIcon(WindowId dialog, WindowId control,
+                               const std::vector<std::string_view>& pngImages) {
+  if (DialogWindowWidget* widget = Find(dialog)) widget->SetControlIcon(control, IconFrom(pngImages));
+}
+
+void QtDialogs::SetDialogIcon(WindowId dialog, const std::vector<std::string_view>& pngImages) {
+  if (DialogWindowWidget* widget = Find(dialog)) widget->setWindowIcon(IconFrom(pngImages));
+}
+
+void QtDialogs::SetFocus(WindowId dialog, WindowId control) {
+  if (DialogWindowWidget* widget = Find(dialog)) widget->FocusControl(control);
+}
+
+DialogBaseUnits QtDialogs::BaseUnits(const std::string& fontName, int pointSize) {
+  return BaseUnitsOf(DialogFont(fontName, pointSize));
+}
+
+std::optional<FolderItem> QtDialogs::RunFolderChooser(const FolderChooserRequest& request,
+                                                      FolderChooserEvents& events) {
+  FolderChooserWindow window(request, events);
+  m_choosers[request.window] = &window;
+  window.show();
+  events.Initialized();
+  const int result = window.exec();
+  m_choosers.erase(request.window);
+  if (result != QDialog::Accepted) return std::nullopt;
+  return window.CurrentItem();
+}
+
+void QtDialogs::SelectFolder(WindowId chooser, const std::string& path) {
+  auto found = m_choosers.find(chooser);
+  if (found != m_choosers.end()) found->second->SelectPath(QString::fromStdString(path));
+}
+
+void QtDialogs::SetFolderChooserStatus(WindowId chooser, const std::string& text) {
+  auto found = m_choosers.find(chooser);
+  if (found != m_choosers.end()) found->second->SetStatus(QString::fromStdString(text));
+}
+
+}  // namespace host::qt

@@ -1,0 +1,40 @@
+// The Qt host's dialog windows and folder chooser.
+//
+// Threading: GUI thread only.
+#pragma once
+
+#include <QPointer>
+#include <map>
+
+#include "platform/host/dialog_host.h"
+#include "platform/host/qt/dialogs/dialog_window.h"
+#include "platform/host/qt/dialogs/folder_chooser.h"
+
+namespace host::qt {
+
+class QtDialogs final : public DialogHost {
+ public:
+  ~QtDialogs() override;
+
+  void CreateDialogWindow(const DialogWindow& dialog, DialogEvents& events) override;
+  void ShowDialogWindow(WindowId dialog, bool show) override;
+  void DestroyDialogWindow(WindowId dialog) override;
+  void SetControlText(WindowId dialog, WindowId control, const std::string& text) override;
+  void SetControlIcon(WindowId dialog, WindowId control,
+                      const std::vector<std::string_view>& pngImages) override;
+  void SetDialogIcon(WindowId dialog, const std::vector<std::string_view>& pngImages) override;
+  void SetFocus(WindowId dialog, WindowId control) override;
+  DialogBaseUnits BaseUnits(const std::string& fontName, int pointSize) override;
+  std::optional<FolderItem> RunFolderChooser(const FolderChooserRequest& request,
+                                             FolderChooserEvents& events) override;
+  void SelectFolder(WindowId chooser, const std::string& path) override;
+  void SetFolderChooserStatus(WindowId chooser, const std::string& text) override;
+
+ private:
+  DialogWindowWidget* Find(WindowId dialog) const;
+
+  std::map<WindowId, QPointer<DialogWindowWidget>> m_dialogs;
+  std::map<WindowId, FolderChooserWindow*> m_choosers;
+};
+
+}  // namespace host::qt

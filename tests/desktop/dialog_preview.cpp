@@ -1,0 +1,44 @@
+// Opens one of Brelo's dialogs on the real desktop, without the tray icon,
+// so the desktop tests can look at it: `settings`, `about` or `browse`.
+// Prints what the dialog ended with.
+#include <cstdio>
+#include <cstring>
+
+#include "app/brelo_app.h"
+#include "app/shared_settings.h"
+#include "dialogs/folder_dialog.h"
+#include "platform/host/qt/qt_host.h"
+#include "platform/winapi/message.h"
+#include "platform/winapi/msgbox.h"
+#include "platform/winapi/sync.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("usage: brelo_dialog_preview settings|about|browse [directory]\n", stderr);
+    return 2;
+  }
+  host::qt::QtHost desktop(argc, argv);
+  host::Install(&desktop);
+  winapi::WaitThroughHostOnThisThread();
+  g_imageDirectory.Set(argc > 2 ? argv[2] : ".");
+  g_rotateMinutes = 10;
+  g_settingsChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+
+  const char* mode = argv[1];
+  if (std::strcmp(mode, "settings") == 0) {
+    theApp.OnSettings();
+    const bool applied = WaitForSingleObject(g_settingsChanged, 0) == WAIT_OBJECT_0;
+    std::printf("applied=%d directory=%s minutes=%d\n", applied ? 1 : 0,
+                g_imageDirectory.Get().c_str(), static_cast<int>(g_rotateMinutes.load()));
+  } else if (std::strcmp(mode, "about") == 0) {
+    theApp.OnAbout();
+    std::puts("closed");
+  } else {
+    CFolderDialog browser;
+    const int result = browser.RunBrowser();
+    std::printf("result=%s folder=%s\n", result == IDOK ? "IDOK" : "IDCANCEL",
+                browser.ChosenFolder().GetString());
+  }
+  host::Install(nullptr);
+  return 0;
+}

@@ -1,0 +1,179 @@
+// The Settings command: the dialog opens with the current settings, OK stores,
+// signals and saves, everything else leaves the settings alone.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <optional>
+
+#include "app/brelo_app.h"
+#include "app/settings.h"
+#include "app/shared_settings.h"
+#include "platform/winapi/msgbox.h"
+#include "platform/winapi/registry.h"
+#include "platform/winapi/sync.h"
+#include "res/resource.h"
+#include "tests/support/scripted_desktop.h"
+#include "tests/support/scoped_env.h"
+
+using host::DialogKey;
+using host::ScriptedDialogs;
+using host::WindowId;
+
+namespace {
+
+class SettingsCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_imageDirectory.Set(".");
+    g_rotateMinutes = 10;
+    g_settingsChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  }
+  void TearDown() override {
+    CloseHandle(g_settingsChanged);
+    g_settingsChanged = nullptr;
+  }
+
+  ScriptedDialogs& Dialogs() { return m_desktop.desktop.dialogs; }
+
+  // Runs the command with the person acting as `script` says once the dialog shows.
+  void RunSettings(std::function<void(ScriptedDialogs&, WindowId)> script) {
+    Dialogs().whenShown = std::move(script);
+    theApp.OnSettings();
+  }
+
+  bool WorkerWoken() { return WaitForSingleObject(g_settingsChanged, 0) == WAIT_OBJECT_0; }
+
+  std::optional<DWORD> StoredMinutes() {
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_CURRENT_USER, kSettingsKey, &key) != ERROR_SUCCESS) return std::nullopt;
+    DWORD value = 0, type = 0, size = sizeof value;
+    const LONG status = RegQueryValueExA(key, kRotateTimeValue, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    return value;
+  }
+
+  brelo_test::TempDir m_dir;
+  brelo_test::ScopedEnv m_config{"XDG_CONFIG_HOME", m_dir.path() + "/config"};
+  testing_support::ScriptedDesktop m_desktop;
+};
+
+struct MinutesCase {
+  const char* typed;
+  LONG stored;
+  DWORD registryBits;
+};
+
+TEST_F(SettingsCommandTest, MinutesTextIsConvertedStoredSignalledAndSaved) {
+  const MinutesCase cases[] = {
+      {" 15 and more", 15, 15u},
+      {"-5", -5, 0xFFFFFFFBu},
+      {"+7", 7, 7u},
+      {"abc", 0, 0u},
+      {"", 0, 0u},
+      {"99999999999", INT_MAX, 0x7FFFFFFFu},
+      {"-99999999999", INT_MIN, 0x80000000u},
+  };
+  for (const MinutesCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    RunSettings([&](ScriptedDialogs& dialogs, WindowId dialog) {
+      dialogs.Type(dialog, IDC_ROTATE_MINUTES, c.typed);
+      dialogs.Click(dialog, IDOK);
+    });
+    EXPECT_EQ(g_rotateMinutes.load(), c.stored);
+    EXPECT_EQ(StoredMinutes(), c.registryBits);
+    EXPECT_TRUE(WorkerWoken());
+  }
+}
+
+TEST_F(SettingsCommandTest, OpensWithTheCurrentSettingsAndFocusOnOk) {
+  struct OpeningCase {
+    LONG minutes;
+    const char* shown;
+  };
+  for (const OpeningCase& c : {OpeningCase{10, "10"}, OpeningCase{-5, "-5"}}) {
+    g_rotateMinutes = c.minutes;
+    std::optional<ScriptedDialogs::ShownDialog> opened;
+    RunSettings([&](ScriptedDialogs& dialogs, WindowId dialog) {
+      opened = *dialogs.Find(dialog);
+      dialogs.Click(dialog, IDCANCEL);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->window.caption, "Settings For Brelo");
+    EXPECT_EQ(opened->texts[IDC_IMAGE_DIR], ".");
+    EXPECT_EQ(opened->texts[IDC_ROTATE_MINUTES], c.shown);
+    EXPECT_EQ(opened->focusedId, IDOK);
+    EXPECT_TRUE(opened->hasIcon);
+  }
+}
+
+TEST_F(SettingsCommandTest, EnterOnUnchangedSettingsStoresSignalsAndSavesThemAgain) {
+  g_imageDirectory.Set("/home/someone/Pictures");
+  g_rotateMinutes = 30;
+  RunSettings([](ScriptedDialogs& dialogs, WindowId dialog) { dialogs.Press(dialog, DialogKey::Enter); });
+  EXPECT_EQ(g_imageDirectory.Get(), "/home/someone/Pictures");
+  EXPECT_EQ(g_rotateMinutes.load(), 30);
+  EXPECT_TRUE(WorkerWoken());
+  EXPECT_EQ(StoredMinutes(), 30u);
+  EXPECT_EQ(ReadImageDirectory(), "/home/someone/Pictures");
+}
+
+TEST_F(SettingsCommandTest, CancellingChangesNothingSavesNothingWakesNothing) {
+  const std::function<void(ScriptedDialogs&, WindowId)> cancels[] = {
+      [](ScriptedDialogs& d, WindowId w) { d.Click(w, IDCANCEL); },
+      [](ScriptedDialogs& d, WindowId w) { d.Press(w, DialogKey::Escape); },
+      // Enter presses the focused push button, here Cancel, not the default OK.
+      [](ScriptedDialogs& d, WindowId w) {
+        d.Focus(w, IDCANCEL);
+        d.Press(w, DialogKey::Enter);
+      },
+  };
+  for (const auto& cancel : cancels) {
+    RunSettings([&](ScriptedDialogs& dialogs, WindowId dialog) {
+      dialogs.Type(dialog, IDC_IMAGE_DIR, "/elsewhere");
+      dialogs.Type(dialog, IDC_ROTATE_MINUTES, "99");
+      cancel(dialogs, dialog);
+    });
+    EXPECT_EQ(g_imageDirectory.Get(), ".");
+    EXPECT_EQ(g_rotateMinutes.load(), 10);
+    EXPECT_FALSE(WorkerWoken());
+    EXPECT_EQ(StoredMinutes(), std::nullopt);
+  }
+}
+
+TEST_F(SettingsCommandTest, CancelledFolderBrowserKeepsBothFieldsAsTyped) {
+  RunSettings([](ScriptedDialogs& dialogs, WindowId dialog) {
+    dialogs.Type(dialog, IDC_IMAGE_DIR, "/typed/folder");
+    dialogs.Type(dialog, IDC_ROTATE_MINUTES, "33");
+    dialogs.Click(dialog, IDC_BROWSE);
+    dialogs.Click(dialog, IDOK);
+  });
+  EXPECT_EQ(Dialogs().FolderChooserRuns().size(), 1u);
+  EXPECT_EQ(g_imageDirectory.Get(), "/typed/folder");
+  EXPECT_EQ(g_rotateMinutes.load(), 33);
+}
+
+TEST_F(SettingsCommandTest, ChosenFolderReplacesTheDirectoryAndKeepsTypedMinutes) {
+  Dialogs().answerFolderChooser = [](ScriptedDialogs::FolderChooserRun& run) {
+    run.Highlight({"/srv/pictures", "pictures"});
+    return std::optional<host::FolderItem>({"/srv/pictures", "pictures"});
+  };
+  RunSettings([&](ScriptedDialogs& dialogs, WindowId dialog) {
+    dialogs.Type(dialog, IDC_IMAGE_DIR, "/typed/folder");
+    dialogs.Type(dialog, IDC_ROTATE_MINUTES, "25");
+    dialogs.Click(dialog, IDC_BROWSE);
+    dialogs.Click(dialog, IDOK);
+  });
+  EXPECT_EQ(g_imageDirectory.Get(), "/srv/pictures");
+  EXPECT_EQ(g_rotateMinutes.load(), 25);
+  ASSERT_EQ(Dialogs().FolderChooserRuns().size(), 1u);
+  const auto& run = Dialogs().FolderChooserRuns().front();
+  EXPECT_EQ(run.request.title, "Current Selection");
+  EXPECT_TRUE(run.request.statusLine);
+  // The browser opens on its own start folder, not on the typed directory.
+  EXPECT_EQ(run.selectionRequests, std::vector<std::string>{""});
+}
+
+}  // namespace
