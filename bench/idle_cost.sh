@@ -1,7 +1,8 @@
 #!/bin/bash
 # Brelo's cost while it idles in the tray: wake-ups (context switches of all
 # its threads, from /proc) per second and resident memory, over a window of
-# SECONDS (default 60) on a virtual desktop with a tray.
+# SECONDS (default 60) on a virtual desktop with a tray, after its first pass
+# has converted a 6000x4000 picture and set it as the wallpaper.
 #   bench/idle_cost.sh path/to/brelo [SECONDS]
 set -u
 brelo=$1
@@ -16,12 +17,22 @@ switches() {
 }
 resident_kb() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
 
+work=$(mktemp -d)
+trap 'vd_stop; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+mkdir -p "$work/pictures" "$XDG_CONFIG_HOME/brelo"
+convert -size 6000x4000 plasma:fractal -quality 90 "$work/pictures/large.jpg"
+printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:0000000a\n\n# end\n' \
+  "$work/pictures" >"$XDG_CONFIG_HOME/brelo/registry.txt"
+recorded() { grep -q '"Wallpaper"' "$XDG_CONFIG_HOME/brelo/registry.txt"; }
+
 vd_start || exit 1
 vd_start_tray
 "$brelo" 2>/dev/null &
 pid=$!
 wait_for 20 icon_docked || { echo "the icon did not dock" >&2; exit 1; }
-sleep 2  # start-up work is not idle time
+wait_for 60 recorded || { echo "the first pass set no wallpaper" >&2; exit 1; }
+sleep 2  # the end of the pass is not idle time
 
 before=$(switches "$pid")
 sleep "$window"
