@@ -86,6 +86,7 @@ struct StoredCase {
   std::optional<StoredValue> imageDirectory;
   LONG expectedMinutes;
   std::string expectedDirectory;
+  friend void PrintTo(const StoredCase& stored, std::ostream* out) { *out << stored.name; }
 };
 
 class StoredSettingsTest : public StartupTest, public ::testing::WithParamInterface<StoredCase> {};
