@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/host/qt/qt_host.h"
@@ -14,6 +15,7 @@
 namespace testing_support {
 
 inline host::qt::QtHost& TheQtHost() {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // an explicit choice stays
   static int argc = 1;
   static char name[] = "brelo_host_tests";
   static char* argv[] = {name, nullptr};

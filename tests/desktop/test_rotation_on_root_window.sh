@@ -1,0 +1,109 @@
+#!/bin/bash
+# Brelo on a plain X11 desktop (window manager and tray, no desktop shell):
+# it starts hidden with its icon in the tray, its first pass puts one of two
+# pictures of very different colours on the root window at once, the
+# wallpaper is recorded in the settings store, and SIGTERM ends Brelo
+# cleanly with the icon gone and the background kept. Started again, Brelo
+# picks afresh each time, so the other picture shows within a few starts.
+#
+# A stored rotate time of 0 means the default 10 minutes, so one run makes
+# one pass here; each start is a new random choice.
+set -u
+brelo=$(realpath "$1")
+here=$(dirname "$0")
+source "$here/virtual_desktop.sh"
+source "$here/tray_helpers.sh"
+
+work=$(mktemp -d)
+brelo_pid=
+cleanup() {
+  [ -n "$brelo_pid" ] && kill "$brelo_pid" 2>/dev/null
+  vd_stop
+  rm -rf "$work"
+}
+vd_start || fail "no virtual desktop"
+trap cleanup EXIT
+vd_start_tray
+
+# A desktop without a shell of its own: the wallpaper goes to the root window.
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb
+pictures="$work/pictures"
+mkdir -p "$pictures" "$XDG_CONFIG_HOME/brelo" "$work/cwd"
+convert -size 64x48 xc:red "$pictures/red.jpg" || fail "cannot make the red picture"
+convert -size 64x48 xc:blue "$pictures/blue.jpg" || fail "cannot make the blue picture"
+cat >"$XDG_CONFIG_HOME/brelo/registry.txt" <<EOF
+[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]
+"Image Directory"="$pictures"
+"Rotate Time"=dword:00000000
+# end
+EOF
+
+# The colour of the root window's centre: red, blue or other.
+centre_colour() {
+  import -window root -crop 1x1+512+384 -depth 8 txt:- 2>/dev/null | awk -F'[(),]' '
+    /^0,0:/ { r = $3 + 0; g = $4 + 0; b = $5 + 0
+              if (r > 200 && g < 60 && b < 60) print "red"
+              else if (b > 200 && r < 60 && g < 60) print "blue"
+              else print "other" }'
+}
+# Each wallpaper set on the root window is a new pixmap named by this property.
+root_pixmap() { xprop -root _XROOTPMAP_ID 2>/dev/null; }
+root_pixmap_is_not() { [ "$(root_pixmap)" != "$1" ]; }
+
+cd "$work/cwd" || fail "no work folder"
+# Starts Brelo and waits until its icon docks and its first pass replaced the
+# root window's pixmap; sets brelo_pid.
+start_brelo_and_await_first_pass() {
+  local before
+  before=$(root_pixmap)
+  "$brelo" 2>"$work/brelo.err" &
+  brelo_pid=$!
+  wait_for 20 icon_docked || fail "the icon did not dock: $(cat "$work/brelo.err")"
+  wait_for 20 root_pixmap_is_not "$before" || fail "no wallpaper was set: $(cat "$work/brelo.err")"
+}
+stop_brelo() {
+  kill -TERM "$brelo_pid"
+  wait_for 10 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
+  wait "$brelo_pid"
+  local status=$?
+  brelo_pid=
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+}
+
+start_brelo_and_await_first_pass
+first=$(centre_colour)
+case "$first" in red | blue) ;; *) fail "the background shows $first, not a picture" ;; esac
+echo "first background: $first"
+
+# The wallpaper is recorded where the desktop settings keep it.
+store=$(cat "$XDG_CONFIG_HOME/brelo/registry.txt")
+[[ "$store" == *'[HKEY_CURRENT_USER\Control Panel\Desktop]'* ]] ||
+  fail "no Control Panel\\Desktop key in the store: $store"
+grep -q '^"Wallpaper"=".*zidovarer\.bmp"$' "$XDG_CONFIG_HOME/brelo/registry.txt" ||
+  fail "no Wallpaper value in the store: $store"
+[[ "$store" == *'"Image Directory"="'"$pictures"'"'* ]] || fail "the settings were lost: $store"
+
+# Started hidden: the only visible window called Brelo is the docked icon.
+icon=$(($(docked_icon)))
+for window in $(xdotool search --onlyvisible --name '^Brelo$' 2>/dev/null); do
+  [ "$window" -eq "$icon" ] || fail "a window titled Brelo is shown: $window"
+done
+
+stop_brelo
+wait_for 10 icon_gone || fail "the icon stayed in the tray"
+[ "$(centre_colour)" = "$first" ] || fail "the background went away with Brelo"
+
+# Each start picks at random: the other picture shows within a few starts
+# (all 24 giving the same one has a chance of 1 in 8 million).
+[ "$first" = red ] && other=blue || other=red
+for ((start = 2; start <= 24; start++)); do
+  start_brelo_and_await_first_pass
+  colour=$(centre_colour)
+  stop_brelo
+  [ "$colour" = "$other" ] && break
+  [ "$colour" = "$first" ] || fail "start $start: the background shows $colour, not a picture"
+done
+[ "$colour" = "$other" ] || fail "24 starts all showed $first"
+echo "start $start showed $other"
+echo "PASS"

@@ -1,0 +1,96 @@
+#!/bin/bash
+# StatusNotifierItem mode: on a session bus of its own with a watcher that has
+# a host (and no XEmbed tray), Brelo's icon registers as an item. The item's
+# ContextMenu request opens Brelo's pop-up menu; Activate, the primary
+# activation that stands for a double click, runs the default entry
+# ("Settings..."); SIGTERM ends Brelo cleanly and the item leaves the bus.
+set -u
+# A private session bus for this test alone, ended with it.
+if [ -z "${BRELO_TEST_PRIVATE_BUS:-}" ]; then
+  BRELO_TEST_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+brelo=$(realpath "$1")
+here=$(dirname "$0")
+watcher_program=$(dirname "$brelo")/tests/brelo_status_notifier_watcher
+source "$here/virtual_desktop.sh"
+source "$here/tray_helpers.sh"
+
+vd_start || fail "no virtual desktop"
+work=$(mktemp -d)
+watcher_pid=
+brelo_pid=
+cleanup() {
+  [ -n "$brelo_pid" ] && kill "$brelo_pid" 2>/dev/null
+  [ -n "$watcher_pid" ] && kill "$watcher_pid" 2>/dev/null
+  vd_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb
+mkdir -p "$work/pictures"
+cd "$work/pictures" || fail "no work folder"
+
+[ -x "$watcher_program" ] || fail "the watcher helper is not built: $watcher_program"
+"$watcher_program" >"$work/watcher.log" 2>&1 &
+watcher_pid=$!
+watcher_says() { grep -q "$1" "$work/watcher.log"; }
+wait_for 10 watcher_says '^ready$' || fail "the watcher did not start"
+
+"$brelo" 2>"$work/brelo.err" &
+brelo_pid=$!
+wait_for 20 watcher_says '^registered ' || fail "no item registered: $(cat "$work/brelo.err")"
+read -r _ item_service item_path < <(grep '^registered ' "$work/watcher.log" | head -n1)
+echo "item $item_service at $item_path"
+item_call() {
+  gdbus call --session --dest "$item_service" --object-path "$item_path" \
+    --method "org.kde.StatusNotifierItem.$1" "${@:2}" >/dev/null
+}
+tool_tip=$(gdbus call --session --dest "$item_service" --object-path "$item_path" \
+  --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip)
+[[ "$tool_tip" == *"'Brelo'"* ]] || fail "the item's tool-tip is not Brelo: $tool_tip"
+
+menu_open() { xdotool search --onlyvisible --class brelo 2>/dev/null | grep -q .; }
+no_menu() { ! menu_open; }
+
+# ContextMenu: the right button's release in Brelo's terms.
+item_call ContextMenu 300 10 || fail "ContextMenu was not answered"
+wait_for 10 menu_open || fail "no menu window after ContextMenu"
+menu=$(xdotool search --onlyvisible --class brelo | head -n1)
+height=$(xwininfo -id "$menu" | awk '/Height:/ {print $2}')
+[ "$height" -gt 40 ] || fail "the menu is too small for three entries"
+xdotool key Escape
+wait_for 10 no_menu || fail "the menu did not close on Escape"
+
+# Activate: a double click, which runs the default entry, Settings...
+xdotool mousemove 100 100
+item_call Activate 100 100 || fail "Activate was not answered"
+settings_open() { xdotool search --onlyvisible --name '^Settings For Brelo$' 2>/dev/null | grep -q .; }
+if grep -q "Settings For Brelo" "$brelo"; then
+  wait_for 10 settings_open || fail "Activate did not open the settings dialog"
+  xdotool key Escape
+  settings_closed() { ! settings_open; }
+  wait_for 10 settings_closed || fail "the settings dialog did not close on Escape"
+else
+  # This build has no settings dialog yet, so the command shows nothing. The
+  # activation must not open the menu: the one menu that opens comes from a
+  # ContextMenu asked for afterwards, with the pointer moved elsewhere (the
+  # menu opens at the pointer).
+  xdotool mousemove 600 400
+  item_call ContextMenu 600 400 || fail "ContextMenu after Activate was not answered"
+  wait_for 10 menu_open || fail "no menu window after ContextMenu"
+  menu=$(xdotool search --onlyvisible --class brelo | head -n1)
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  ((X >= 500 && Y >= 300)) || fail "a menu opened at $X,$Y: Activate opened the menu"
+  xdotool key Escape
+  wait_for 10 no_menu || fail "the menu did not close on Escape"
+fi
+kill -0 "$brelo_pid" 2>/dev/null || fail "Brelo ended after the item's requests"
+
+kill -TERM "$brelo_pid"
+wait_for 10 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
+wait "$brelo_pid"
+status=$?
+brelo_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+wait_for 10 watcher_says "^unregistered $item_service\$" || fail "the item stayed on the bus"
+echo "PASS"
