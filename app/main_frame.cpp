@@ -7,6 +7,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
+  ON_COMMAND(IDM_TRAY_ANIMATE, OnTrayAnimate)
   ON_COMMAND(IDM_TRAY_SHOW, OnTrayShow)
   ON_COMMAND(IDM_TRAY_HIDE, OnTrayHide)
   ON_COMMAND(IDM_TRAY_READD, OnTrayReadd)
@@ -36,6 +37,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCTA create) {
 void CMainFrame::OnClose() {
   m_trayIcon.TakeIconFromTray();
   CFrameWnd::OnClose();
+}
+
+void CMainFrame::OnTrayAnimate() {
+  m_trayIcon.LoadAnimationIcons();
+  m_trayIcon.BeginIconCycle();
 }
 
 void CMainFrame::OnTrayShow() { m_trayIcon.RevealIcon(); }

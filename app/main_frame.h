@@ -17,6 +17,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg int OnCreate(LPCREATESTRUCTA create);
   afx_msg void OnClose();
 
+  afx_msg void OnTrayAnimate();
   afx_msg void OnTrayShow();
   afx_msg void OnTrayHide();
   afx_msg void OnTrayReadd();
