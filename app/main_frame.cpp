@@ -13,11 +13,15 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(IDM_TRAY_READD, OnTrayReadd)
   ON_COMMAND(IDM_TRAY_NOTHING, OnTrayNothing)
   ON_COMMAND(IDM_TRAY_FOCUS, OnTrayFocus)
+  ON_COMMAND(IDM_RESTORE_FROM_TRAY, OnRestoreFromTray)
+  ON_COMMAND(IDM_SEND_TO_TRAY, OnSendToTray)
   ON_UPDATE_COMMAND_UI(IDM_TRAY_SHOW, OnUpdateTrayShow)
   ON_UPDATE_COMMAND_UI(IDM_TRAY_HIDE, OnUpdateWhileIconShown)
   ON_UPDATE_COMMAND_UI(IDM_TRAY_READD, OnUpdateWhileIconShown)
   ON_UPDATE_COMMAND_UI(IDM_TRAY_NOTHING, OnUpdateWhileIconShown)
   ON_UPDATE_COMMAND_UI(IDM_TRAY_FOCUS, OnUpdateWhileIconShown)
+  ON_UPDATE_COMMAND_UI(IDM_RESTORE_FROM_TRAY, OnUpdateRestoreFromTray)
+  ON_UPDATE_COMMAND_UI(IDM_SEND_TO_TRAY, OnUpdateSendToTray)
 END_MESSAGE_MAP()
 
 namespace {
@@ -59,4 +63,22 @@ void CMainFrame::OnUpdateTrayShow(CCmdUI* state) { state->Enable(m_trayIcon.IsIc
 
 void CMainFrame::OnUpdateWhileIconShown(CCmdUI* state) {
   state->Enable(!m_trayIcon.IsIconHidden());
+}
+
+void CMainFrame::OnRestoreFromTray() {
+  CSystemTray::BringWindowFromTray(this);
+  m_trayIcon.SetDefaultEntry(IDM_SEND_TO_TRAY, FALSE);
+}
+
+void CMainFrame::OnSendToTray() {
+  CSystemTray::SendWindowToTray(this);
+  m_trayIcon.SetDefaultEntry(IDM_RESTORE_FROM_TRAY, FALSE);
+}
+
+void CMainFrame::OnUpdateRestoreFromTray(CCmdUI* state) {
+  state->Enable(!IsIconic() && !IsWindowVisible());
+}
+
+void CMainFrame::OnUpdateSendToTray(CCmdUI* state) {
+  state->Enable(IsWindowVisible() && !IsIconic());
 }

@@ -18,6 +18,10 @@ constexpr UINT WM_TRAY_NOTIFY = WM_APP + 10;
 // The number the shell's "TaskbarCreated" broadcast carries in this process.
 extern const UINT g_taskbarCreatedMessage;
 
+// The invisible owner of windows sent into the notification area; its window
+// is made on first use and lives as long as the process.
+extern CWnd g_hiddenOwnerWindow;
+
 class CSystemTray : public CWnd {
   DECLARE_DYNAMIC(CSystemTray)
 
@@ -51,6 +55,20 @@ class CSystemTray : public CWnd {
   bool CycleIconOnce();
   // Stops the timer and puts the saved icon back; true when a timer stopped.
   bool EndIconCycle();
+
+  // Zooming a top-level window into the notification area and back. These
+  // use no tray object; neither checks the state it starts from.
+  // Zooms (if the desktop animates), parks it under the hidden owner and
+  // clears WS_VISIBLE in place.
+  static void SendWindowToTray(CWnd* window);
+  // Zooms back (if the desktop animates), gives it to the desktop again, sets
+  // WS_VISIBLE in place, repaints and activates it.
+  static void BringWindowFromTray(CWnd* window);
+  // The notification area's screen rectangle: from the taskbar's windows,
+  // else the taskbar's position, else the work area's bottom-right corner.
+  static void LocateTrayArea(RECT* rect);
+  // False only when the hidden owner's window could not be made.
+  static bool ParkUnderHiddenOwner(CWnd* window);
 
   // The icon is not visible: hidden, or not in the area at all.
   BOOL IsIconHidden() const { return m_iconHidden; }

@@ -17,6 +17,7 @@
 namespace host {
 
 class TrayHost;
+class DesktopGeometryHost;
 
 using Clock = std::chrono::steady_clock;
 
@@ -42,6 +43,9 @@ class Host {
 
   // The notification area (platform/host/tray_host.h). User-interface thread.
   virtual TrayHost& Tray() = 0;
+  // Work area, panels, window animation and the frames' real windows
+  // (platform/host/desktop_geometry_host.h). User-interface thread.
+  virtual DesktopGeometryHost& DesktopGeometry() = 0;
 };
 
 // The installed host. Installing replaces the previous one; the caller keeps

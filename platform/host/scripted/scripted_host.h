@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/scripted/scripted_desktop_geometry.h"
 #include "platform/host/scripted/scripted_tray.h"
 
 namespace host {
@@ -29,6 +30,7 @@ class ScriptedHost : public Host {
     return 1;  // IDOK
   };
   ScriptedTray tray;
+  ScriptedDesktopGeometry geometry;
 
   std::function<bool(const std::string& hostPath)> answerSetWallpaper = [](const std::string&) {
     return true;
@@ -40,6 +42,7 @@ class ScriptedHost : public Host {
                      unsigned style) override;
   bool SetWallpaper(const std::string& hostPath) override;
   ScriptedTray& Tray() override { return tray; }
+  ScriptedDesktopGeometry& DesktopGeometry() override { return geometry; }
 
   // What was asked so far, in order.
   std::vector<MessageBoxRequest> MessageBoxes() const;
