@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/host/host.h"
+#include "platform/host/qt/geometry/qt_desktop_geometry.h"
 #include "platform/host/qt/tray/qt_tray.h"
 
 class QApplication;
@@ -39,6 +40,7 @@ class QtHost final : public Host {
                      unsigned style) override;
   bool SetWallpaper(const std::string& hostPath) override;
   QtTray& Tray() override { return *m_tray; }
+  QtDesktopGeometry& DesktopGeometry() override { return *m_geometry; }
 
  private:
   bool OnGuiThread() const;
@@ -47,6 +49,7 @@ class QtHost final : public Host {
   std::unique_ptr<GuiThreadWaker> m_waker;
   std::unique_ptr<QTimer> m_deadlineTimer;
   std::unique_ptr<QtTray> m_tray;
+  std::unique_ptr<QtDesktopGeometry> m_geometry;
 };
 
 }  // namespace host::qt
