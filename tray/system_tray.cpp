@@ -11,6 +11,7 @@ const UINT g_taskbarCreatedMessage = RegisterWindowMessageA("TaskbarCreated");
 IMPLEMENT_DYNAMIC(CSystemTray, CWnd)
 
 BEGIN_MESSAGE_MAP(CSystemTray, CWnd)
+  ON_WM_TIMER_HANDLER(HandleTimer)
   ON_WM_SETTINGCHANGE_HANDLER(HandleSettingChange)
   ON_REGISTERED_MESSAGE(g_taskbarCreatedMessage, HandleTaskbarCreated)
 END_MESSAGE_MAP()
@@ -20,6 +21,14 @@ namespace {
 constexpr UINT kIconId = IDR_TRAY_MENU;  // the icon's identifier is the menu's number
 constexpr DWORD kNotifyDataSize = NOTIFYICONDATAA_SIZE;
 constexpr UINT kBalloonTimeoutMs = 20000;
+constexpr UINT kFirstAnimationIcon = 130;
+constexpr UINT kLastAnimationIcon = 133;
+constexpr UINT_PTR kAnimationTimerId = 4567;
+constexpr UINT kAnimationStepMs = 50;
+constexpr UINT kAnimationSeconds = 2;
+// Half a second in days: elapsed days round to the nearest whole second.
+constexpr double kHalfSecondInDays = 1.0 / 172800.0;
+constexpr double kSecondsPerDay = 86400.0;
 
 // Copies at most size - 1 bytes and always ends the field.
 template <std::size_t N>
@@ -41,8 +50,8 @@ CSystemTray::CSystemTray() { m_shellHasStates = ShellHasStates() ? TRUE : FALSE;
 
 CSystemTray::~CSystemTray() {
   TakeIconFromTray();
-  // The icon list of the animation comes with the animation.
-  DestroyWindow();
+  m_iconList.RemoveAll();  // the icons are shared and stay
+  DestroyWindow();         // its timer ends with it; the saved icon is not put back
 }
 
 BOOL CSystemTray::CreateTrayIcon(HICON icon) {
@@ -208,4 +217,71 @@ void CSystemTray::HandleSettingChange(UINT action, LPCSTR section) {
   CWnd::OnSettingChange(action, section);
   if (action != SPI_SETWORKAREA || m_iconHidden) return;
   ReAddAfterShellChange();
+}
+
+bool CSystemTray::LoadAnimationIcons() {
+  if (AfxGetApp() == nullptr) return false;
+  m_iconList.RemoveAll();
+  try {
+    for (UINT id = kFirstAnimationIcon; id <= kLastAnimationIcon; ++id) {
+      m_iconList.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id)));
+    }
+  } catch (CMemoryException* exception) {
+    exception->ReportError();
+    exception->Delete();
+    m_iconList.RemoveAll();
+    return false;
+  }
+  return true;
+}
+
+bool CSystemTray::BeginIconCycle() {
+  if (m_iconList.IsEmpty()) return false;
+  EndIconCycle();
+  m_currentIcon = 0;
+  m_animStart = m_animClock.StartReading();
+  m_animSeconds = kAnimationSeconds;
+  m_savedIcon = m_trayAvailable ? m_notifyData.hIcon : nullptr;
+  m_animTimerId = SetTimer(m_hWnd, kAnimationTimerId, kAnimationStepMs, nullptr);
+  return m_animTimerId != 0;
+}
+
+bool CSystemTray::CycleIconOnce() {
+  if (m_iconList.IsEmpty()) return false;
+  if (++m_currentIcon >= m_iconList.GetSize()) m_currentIcon = 0;
+  if (!m_trayAvailable) return false;
+  m_notifyData.uFlags = NIF_ICON;
+  m_notifyData.hIcon = m_iconList[m_currentIcon];
+  if (m_iconHidden) return true;
+  return Shell_NotifyIconA(NIM_MODIFY, &m_notifyData) != FALSE;
+}
+
+bool CSystemTray::EndIconCycle() {
+  bool stopped = false;
+  if (m_animTimerId != 0) stopped = KillTimer(m_hWnd, m_animTimerId) != FALSE;
+  m_animTimerId = 0;
+  if (m_savedIcon != nullptr && m_trayAvailable) {
+    m_notifyData.uFlags = NIF_ICON;
+    m_notifyData.hIcon = m_savedIcon;
+    if (!m_iconHidden) Shell_NotifyIconA(NIM_MODIFY, &m_notifyData);
+  }
+  m_savedIcon = nullptr;
+  return stopped;
+}
+
+int CSystemTray::ElapsedSeconds(double now) const {
+  double days = now - m_animStart;
+  days += days >= 0 ? kHalfSecondInDays : -kHalfSecondInDays;
+  return static_cast<int>(days * kSecondsPerDay);
+}
+
+void CSystemTray::HandleTimer(UINT_PTR timerId) {
+  if (timerId != m_animTimerId) return;  // also every tick after the end (id 0)
+  // Signed: the elapsed seconds are never negative with this clock, but a
+  // negative count must not pass for a large one.
+  if (static_cast<long long>(m_animSeconds) < ElapsedSeconds(m_animClock.Reading())) {
+    EndIconCycle();
+    return;
+  }
+  CycleIconOnce();
 }

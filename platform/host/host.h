@@ -19,6 +19,7 @@
 namespace host {
 
 class TrayHost;
+class DesktopGeometryHost;
 
 using Clock = std::chrono::steady_clock;
 
@@ -46,6 +47,9 @@ class Host {
   virtual TrayHost& Tray() = 0;
   // Dialog windows and the folder chooser. User-interface thread only.
   virtual DialogHost& Dialogs() = 0;
+  // Work area, panels, window animation and the frames' real windows
+  // (platform/host/desktop_geometry_host.h). User-interface thread.
+  virtual DesktopGeometryHost& DesktopGeometry() = 0;
 };
 
 // The installed host. Installing replaces the previous one; the caller keeps

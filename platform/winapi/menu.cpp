@@ -9,6 +9,7 @@
 #include "platform/host/tray_host.h"
 #include "platform/winapi/message.h"
 #include "platform/winapi/window.h"
+#include "platform/winapi/window_mirror.h"
 
 namespace {
 
@@ -188,4 +189,8 @@ BOOL GetCursorPos(LPPOINT point) {
   return TRUE;
 }
 
-BOOL SetForegroundWindow(HWND window) { return IsWindow(window); }
+BOOL SetForegroundWindow(HWND window) {
+  if (!IsWindow(window)) return FALSE;
+  winapi::MirrorActivate(window);  // a visible frame comes to the front
+  return TRUE;
+}

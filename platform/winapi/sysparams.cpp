@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/desktop_geometry_host.h"
 #include "platform/host/host.h"
 #include "platform/winapi/message.h"
 #include "platform/winapi/paths.h"
@@ -37,12 +38,31 @@ BOOL SetDeskWallpaper(const char* path, UINT winIni) {
   return TRUE;
 }
 
+BOOL GetAnimation(LPVOID pvParam) {
+  auto* info = static_cast<ANIMATIONINFO*>(pvParam);
+  if (info == nullptr || info->cbSize != sizeof(ANIMATIONINFO)) return FALSE;
+  info->iMinAnimate = host::Current().DesktopGeometry().AnimationsEnabled() ? 1 : 0;
+  return TRUE;
+}
+
+BOOL GetWorkArea(LPVOID pvParam) {
+  auto* rect = static_cast<RECT*>(pvParam);
+  if (rect == nullptr) return FALSE;
+  const host::ScreenRect area = host::Current().DesktopGeometry().WorkArea();
+  *rect = RECT{area.left, area.top, area.right, area.bottom};
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL SystemParametersInfoA(UINT action, UINT, LPVOID pvParam, UINT winIni) {
   switch (action) {
     case SPI_SETDESKWALLPAPER:
       return SetDeskWallpaper(static_cast<const char*>(pvParam), winIni);
+    case SPI_GETANIMATION:
+      return GetAnimation(pvParam);
+    case SPI_GETWORKAREA:
+      return GetWorkArea(pvParam);
     default:
       return FALSE;
   }

@@ -12,4 +12,10 @@ constexpr UINT SPI_GETANIMATION = 0x0048;
 constexpr UINT SPIF_UPDATEINIFILE = 0x0001;
 constexpr UINT SPIF_SENDCHANGE = 0x0002;
 
+// SPI_GETANIMATION's record; its size field says 8.
+struct ANIMATIONINFO {
+  UINT cbSize;
+  int iMinAnimate;
+};
+
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIni);

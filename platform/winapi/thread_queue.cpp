@@ -29,14 +29,26 @@ DWORD NewThreadId() {
 
 }  // namespace
 
+// Set once the thread's own queue has gone with its thread-local storage;
+// trivially destructible, so it can still be read during static destruction.
+thread_local bool t_queueGone = false;
+
+struct ThreadQueueHolder {
+  std::shared_ptr<ThreadQueue> queue;
+  ~ThreadQueueHolder() { t_queueGone = true; }
+};
+
 std::shared_ptr<ThreadQueue> ThreadQueue::ForCurrentThread() {
-  thread_local std::shared_ptr<ThreadQueue> queue;
-  if (!queue) {
-    queue.reset(new ThreadQueue(NewThreadId()));
+  // Objects destroyed at exit (after the thread's storage) still get a queue,
+  // one that owns no window, so their calls fail cleanly.
+  if (t_queueGone) return std::shared_ptr<ThreadQueue>(new ThreadQueue(NewThreadId()));
+  thread_local ThreadQueueHolder holder;
+  if (!holder.queue) {
+    holder.queue.reset(new ThreadQueue(NewThreadId()));
     std::lock_guard lock(QueuesMutex());
-    QueuesById()[queue->ThreadId()] = queue;
+    QueuesById()[holder.queue->ThreadId()] = holder.queue;
   }
-  return queue;
+  return holder.queue;
 }
 
 std::shared_ptr<ThreadQueue> ThreadQueue::ForThread(DWORD threadId) {

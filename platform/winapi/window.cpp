@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/winapi/message.h"
+#include "platform/winapi/window_mirror.h"
+#include "platform/winapi/window_placement.h"
 #include "platform/winapi/window_table.h"
 
 namespace {
@@ -55,6 +57,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   record->style = style;
   record->exStyle = exStyle;
   record->parent = parent;
+  record->rect = winapi::InitialWindowRect(style, x, y, width, height);
   record->queue = winapi::ThreadQueue::ForCurrentThread();
   HWND window = winapi::AddWindowRecord(record);
 
@@ -77,6 +80,7 @@ BOOL DestroyWindow(HWND window) {
   record->procedure(window, WM_DESTROY, 0, 0);
   record->queue->KillTimersOf(window);
   record->procedure(window, WM_NCDESTROY, 0, 0);
+  winapi::MirrorForget(window);
   winapi::RemoveWindowRecord(window);
   return TRUE;
 }
@@ -93,13 +97,18 @@ LONG GetWindowLongA(HWND window, int index) {
 
 LONG SetWindowLongA(HWND window, int index, LONG value) {
   LONG previous = 0;
+  bool styleChanged = false;
   winapi::UpdateWindowRecord(window, [&](winapi::WindowRecord& record) {
     DWORD* word = index == GWL_STYLE ? &record.style : index == GWL_EXSTYLE ? &record.exStyle
                                                                             : nullptr;
     if (word == nullptr) return;
     previous = static_cast<LONG>(*word);
     *word = static_cast<DWORD>(value);
+    styleChanged = index == GWL_STYLE;
   });
+  if (styleChanged) {
+    winapi::MirrorStyleChange(window, static_cast<DWORD>(previous), static_cast<DWORD>(value));
+  }
   return previous;
 }
 

@@ -23,6 +23,7 @@ struct WindowRecord {
   DWORD style = 0;
   DWORD exStyle = 0;
   HWND parent = nullptr;  // the owner, for a top-level window
+  RECT rect{};            // screen coordinates
   std::shared_ptr<ThreadQueue> queue;
   bool destroying = false;
 };

@@ -44,22 +44,6 @@ constexpr auto kWatchdog = std::chrono::seconds(10);
 
 host::qt::QtHost* g_host = nullptr;
 
-class QtHostEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    g_host = &testing_support::TheQtHost();
-    host::Install(g_host);
-    winapi::WaitThroughHostOnThisThread();
-  }
-  void TearDown() override {
-    host::Install(nullptr);
-    g_host = nullptr;
-  }
-};
-
-[[maybe_unused]] testing::Environment* const g_environment =
-    testing::AddGlobalTestEnvironment(new QtHostEnvironment);
-
 // The visible message box, if one is open; GUI thread.
 QMessageBox* OpenMessageBox() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -97,7 +81,7 @@ class MessageBoxShowWatch : public QObject {
 class QtHostLoopTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(g_host, nullptr);
+    g_host = &testing_support::TheQtHost();
     m_window = CreateRecordingWindow();
     m_watchdogWindow = CreateRecordingWindow();
   }
@@ -129,6 +113,8 @@ class QtHostLoopTest : public testing::Test {
     }
   }
 
+  // The one Qt host, installed for each test, as other host tests do.
+  testing_support::QtDesktop m_desktop;
   HWND m_window = nullptr;
   HWND m_watchdogWindow = nullptr;
 };

@@ -36,6 +36,7 @@ QtHost::QtHost(int& argc, char** argv)
   m_deadlineTimer->setSingleShot(true);
   m_deadlineTimer->setTimerType(Qt::PreciseTimer);
   m_tray = std::make_unique<QtTray>();
+  m_geometry = std::make_unique<QtDesktopGeometry>();
 }
 
 QtHost::~QtHost() = default;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/host/host.h"
+#include "platform/host/qt/geometry/qt_desktop_geometry.h"
 #include "platform/host/qt/tray/qt_tray.h"
 #include "platform/host/qt/dialogs/qt_dialogs.h"
 
@@ -41,6 +42,7 @@ class QtHost final : public Host {
   bool SetWallpaper(const std::string& hostPath) override;
   QtTray& Tray() override { return *m_tray; }
   DialogHost& Dialogs() override { return *m_dialogs; }
+  QtDesktopGeometry& DesktopGeometry() override { return *m_geometry; }
 
  private:
   bool OnGuiThread() const;
@@ -50,6 +52,7 @@ class QtHost final : public Host {
   std::unique_ptr<QTimer> m_deadlineTimer;
   std::unique_ptr<QtTray> m_tray;
   std::unique_ptr<QtDialogs> m_dialogs;
+  std::unique_ptr<QtDesktopGeometry> m_geometry;
 };
 
 }  // namespace host::qt

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/scripted/scripted_desktop_geometry.h"
 #include "platform/host/scripted/scripted_tray.h"
 #include "platform/host/scripted/scripted_dialogs.h"
 
@@ -30,6 +31,7 @@ class ScriptedHost : public Host {
     return 1;  // IDOK
   };
   ScriptedTray tray;
+  ScriptedDesktopGeometry geometry;
 
   std::function<bool(const std::string& hostPath)> answerSetWallpaper = [](const std::string&) {
     return true;
@@ -45,6 +47,7 @@ class ScriptedHost : public Host {
 
   // Dialogs and the folder chooser, user-interface thread only.
   ScriptedDialogs dialogs;
+  ScriptedDesktopGeometry& DesktopGeometry() override { return geometry; }
 
   // What was asked so far, in order.
   std::vector<MessageBoxRequest> MessageBoxes() const;
