@@ -14,6 +14,7 @@
 #include "platform/host/qt/dialogs/dialog_font.h"
 #include "platform/host/qt/dialogs/folder_chooser.h"
 #include "platform/winapi/sync.h"
+#include "tests/support/fresh_shared_settings.h"
 #include "tests/host/qt_desktop.h"
 #include "tests/support/scoped_env.h"
 
@@ -39,15 +40,7 @@ QString FocusedText(QWidget* window) {
 
 class QtDialogsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_imageDirectory.Set(".");
-    g_rotateMinutes = 10;
-    g_settingsChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  }
-  void TearDown() override {
-    CloseHandle(g_settingsChanged);
-    g_settingsChanged = nullptr;
-  }
+  testing_support::FreshSharedSettings m_settings;
 
   brelo_test::TempDir m_dir;
   brelo_test::ScopedEnv m_config{"XDG_CONFIG_HOME", m_dir.path() + "/config"};

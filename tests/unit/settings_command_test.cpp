@@ -13,6 +13,7 @@
 #include "platform/winapi/registry.h"
 #include "platform/winapi/sync.h"
 #include "res/resource.h"
+#include "tests/support/fresh_shared_settings.h"
 #include "tests/support/scripted_desktop.h"
 #include "tests/support/scoped_env.h"
 
@@ -24,15 +25,7 @@ namespace {
 
 class SettingsCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_imageDirectory.Set(".");
-    g_rotateMinutes = 10;
-    g_settingsChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  }
-  void TearDown() override {
-    CloseHandle(g_settingsChanged);
-    g_settingsChanged = nullptr;
-  }
+  testing_support::FreshSharedSettings m_settings;
 
   ScriptedDialogs& Dialogs() { return m_desktop.desktop.dialogs; }
 

@@ -1,0 +1,25 @@
+// Test fixture piece: the shared settings as a first start leaves them, with a
+// fresh settings-changed event, for the lifetime of the object.
+#pragma once
+
+#include "app/shared_settings.h"
+#include "platform/winapi/sync.h"
+
+namespace testing_support {
+
+class FreshSharedSettings {
+ public:
+  FreshSharedSettings() {
+    g_imageDirectory.Set(".");
+    g_rotateMinutes = 10;
+    g_settingsChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  }
+  ~FreshSharedSettings() {
+    CloseHandle(g_settingsChanged);
+    g_settingsChanged = nullptr;
+  }
+  FreshSharedSettings(const FreshSharedSettings&) = delete;
+  FreshSharedSettings& operator=(const FreshSharedSettings&) = delete;
+};
+
+}  // namespace testing_support
