@@ -11,9 +11,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/desktop/virtual_desktop.sh"
 source "$here/../tests/desktop/tray_helpers.sh"
 
-switches() {
-  cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {sum += $2} END {print sum + 0}'
+# "thread-id switches" for each live thread of the process.
+switches_by_thread() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    awk -v tid="${task##*/}" '/^(voluntary|nonvoluntary)_ctxt_switches/ {sum += $2}
+      END {print tid, sum + 0}' "$task/status" 2>/dev/null
+  done
+}
+# Switches between two readings, thread by thread: a thread that ended in
+# between (the image library's workers, say) must not subtract its count.
+switches_between() {
+  awk 'NR == FNR {before[$1] = $2; next} {sum += $2 - ($1 in before ? before[$1] : 0)}
+       END {print sum + 0}' "$1" "$2"
 }
 resident_kb() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
 
@@ -34,18 +44,19 @@ wait_for 20 icon_docked || { echo "the icon did not dock" >&2; exit 1; }
 wait_for 60 recorded || { echo "the first pass set no wallpaper" >&2; exit 1; }
 sleep 2  # the end of the pass is not idle time
 
-before=$(switches "$pid")
+switches_by_thread "$pid" >"$work/before"
 sleep "$window"
-after=$(switches "$pid")
+switches_by_thread "$pid" >"$work/after"
+switched=$(switches_between "$work/before" "$work/after")
 threads=$(ls /proc/"$pid"/task | wc -l)
 rss=$(resident_kb "$pid")
 kill "$pid"
 wait "$pid" 2>/dev/null
 
-awk -v b="$before" -v a="$after" -v w="$window" -v rss="$rss" -v t="$threads" 'BEGIN {
+awk -v s="$switched" -v w="$window" -v rss="$rss" -v t="$threads" 'BEGIN {
   printf "idle window            %d s\n", w
   printf "threads                %d\n", t
-  printf "context switches       %d\n", a - b
-  printf "wake-ups per second    %.3f\n", (a - b) / w
+  printf "context switches       %d\n", s
+  printf "wake-ups per second    %.3f\n", s / w
   printf "resident memory        %.1f MB\n", rss / 1024
 }'
