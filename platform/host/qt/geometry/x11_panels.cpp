@@ -1,4 +1,5 @@
 #include "platform/host/qt/geometry/x11_panels.h"
+#include "platform/host/qt/xcb_atom.h"
 
 #include <xcb/xcb.h>
 
@@ -16,14 +17,6 @@ struct ConnectionCloser {
   void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 };
 using Connection = std::unique_ptr<xcb_connection_t, ConnectionCloser>;
-
-xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name) {
-  auto cookie = xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str());
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
 
 std::vector<uint32_t> Cardinals(xcb_connection_t* connection, xcb_window_t window,
                                 xcb_atom_t property, xcb_atom_t type, uint32_t count) {
@@ -86,9 +79,9 @@ std::optional<PanelPlacement> X11TaskbarPanel() {
   const xcb_screen_t* screen = screens.data;
 
   const auto clients = Cardinals(connection.get(), screen->root,
-                                 Atom(connection.get(), "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 1024);
-  const xcb_atom_t strutPartial = Atom(connection.get(), "_NET_WM_STRUT_PARTIAL");
-  const xcb_atom_t strut = Atom(connection.get(), "_NET_WM_STRUT");
+                                 InternAtom(connection.get(), "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 1024);
+  const xcb_atom_t strutPartial = InternAtom(connection.get(), "_NET_WM_STRUT_PARTIAL");
+  const xcb_atom_t strut = InternAtom(connection.get(), "_NET_WM_STRUT");
   std::optional<PanelPlacement> widest;
   for (uint32_t client : clients) {
     auto values = Cardinals(connection.get(), client, strutPartial, XCB_ATOM_CARDINAL, 12);

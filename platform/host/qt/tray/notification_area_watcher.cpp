@@ -1,4 +1,5 @@
 #include "platform/host/qt/tray/notification_area_watcher.h"
+#include "platform/host/qt/xcb_atom.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -14,14 +15,6 @@ const char kWatcherPath[] = "/StatusNotifierWatcher";
 const char kWatcherInterface[] = "org.kde.StatusNotifierWatcher";
 // A watcher that does not answer soon is as good as none.
 constexpr int kBusCallTimeoutMs = 2000;
-
-xcb_atom_t InternAtom(xcb_connection_t* connection, const std::string& name) {
-  auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str());
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/host/qt/wallpaper/x11_root_wallpaper.h"
+#include "platform/host/qt/xcb_atom.h"
 
 #include <xcb/xcb.h>
 
@@ -138,13 +139,6 @@ std::optional<xcb_pixmap_t> MakePixmap(xcb_connection_t* connection, const QImag
   return pixmap;
 }
 
-xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
-  ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection,
-      xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.data()), nullptr));
-  return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 std::optional<xcb_pixmap_t> PixmapProperty(xcb_connection_t* connection, xcb_window_t root,
                                            xcb_atom_t property) {
   ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
@@ -177,8 +171,8 @@ bool SetPixmapProperty(xcb_connection_t* connection, xcb_window_t root, xcb_atom
 
 bool ShowOnRoot(xcb_connection_t* connection, xcb_window_t root, xcb_pixmap_t pixmap) {
   const std::uint32_t background = pixmap;
-  const xcb_atom_t rootAtom = Atom(connection, "_XROOTPMAP_ID");
-  const xcb_atom_t esetrootAtom = Atom(connection, "ESETROOT_PMAP_ID");
+  const xcb_atom_t rootAtom = InternAtom(connection, "_XROOTPMAP_ID");
+  const xcb_atom_t esetrootAtom = InternAtom(connection, "ESETROOT_PMAP_ID");
   if (rootAtom == XCB_ATOM_NONE || esetrootAtom == XCB_ATOM_NONE) return false;
 
   // Held so no other setter reads the properties between our read and write.
