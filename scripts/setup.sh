@@ -14,11 +14,12 @@ BUILD_PACKAGES=(
   imagemagick fonts-dejavu-core
 )
 # To run the tests and benchmarks: a virtual desktop with a tray, and the
-# desktop services the wallpaper setters talk to.
+# desktop services the wallpaper setters talk to (xfconf-query needs the
+# library that xfconf only recommends).
 TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox trayer xdotool x11-utils libjpeg-turbo-progs
-  dbus dbus-x11 xfconf
+  dbus dbus-x11 xfconf libxfconf-0-3
 )
 
 brelo_missing_packages() {
