@@ -5,34 +5,11 @@
 # _XROOTPMAP_ID property tells a new pass even when it picks the same picture.
 set -u
 brelo=$(realpath "$1")
-here=$(dirname "$0")
-source "$here/virtual_desktop.sh"
-source "$here/tray_helpers.sh"
-
-work=$(mktemp -d)
-brelo_pid=
-cleanup() {
-  [ -n "$brelo_pid" ] && kill "$brelo_pid" 2>/dev/null
-  vd_stop
-  rm -rf "$work"
-}
-vd_start || fail "no virtual desktop"
-trap cleanup EXIT
-vd_start_tray
-
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb
-mkdir -p "$work/pictures" "$XDG_CONFIG_HOME/brelo"
+source "$(dirname "$0")/root_window_helpers.sh"
+rw_start_desktop
+mkdir -p "$work/pictures"
 convert -size 64x48 xc:green "$work/pictures/green.jpg" || fail "cannot make the picture"
-cat >"$XDG_CONFIG_HOME/brelo/registry.txt" <<STORE
-[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]
-"Image Directory"="$work/pictures"
-"Rotate Time"=dword:00000001
-# end
-STORE
-
-root_pixmap() { xprop -root _XROOTPMAP_ID 2>/dev/null; }
-root_pixmap_is_not() { [ "$(root_pixmap)" != "$1" ]; }
+write_settings "$work/pictures" 00000001
 
 none=$(root_pixmap)
 "$brelo" 2>"$work/brelo.err" &
@@ -46,10 +23,5 @@ elapsed=$((SECONDS - first_at))
 echo "second pass after about $elapsed s"
 [ "$elapsed" -ge 55 ] || fail "the second pass came after $elapsed s, before the minute was up"
 
-kill -TERM "$brelo_pid"
-wait_for 10 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
-wait "$brelo_pid"
-status=$?
-brelo_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+end_brelo_with_sigterm
 echo "PASS"

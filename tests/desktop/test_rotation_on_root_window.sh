@@ -10,34 +10,13 @@
 # one pass here; each start is a new random choice.
 set -u
 brelo=$(realpath "$1")
-here=$(dirname "$0")
-source "$here/virtual_desktop.sh"
-source "$here/tray_helpers.sh"
-
-work=$(mktemp -d)
-brelo_pid=
-cleanup() {
-  [ -n "$brelo_pid" ] && kill "$brelo_pid" 2>/dev/null
-  vd_stop
-  rm -rf "$work"
-}
-vd_start || fail "no virtual desktop"
-trap cleanup EXIT
-vd_start_tray
-
-# A desktop without a shell of its own: the wallpaper goes to the root window.
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/root_window_helpers.sh"
+rw_start_desktop
 pictures="$work/pictures"
-mkdir -p "$pictures" "$XDG_CONFIG_HOME/brelo" "$work/cwd"
+mkdir -p "$pictures" "$work/cwd"
 convert -size 64x48 xc:red "$pictures/red.jpg" || fail "cannot make the red picture"
 convert -size 64x48 xc:blue "$pictures/blue.jpg" || fail "cannot make the blue picture"
-cat >"$XDG_CONFIG_HOME/brelo/registry.txt" <<EOF
-[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]
-"Image Directory"="$pictures"
-"Rotate Time"=dword:00000000
-# end
-EOF
+write_settings "$pictures" 00000000
 
 # The colour of the root window's centre: red, blue or other.
 centre_colour() {
@@ -47,10 +26,6 @@ centre_colour() {
               else if (b > 200 && r < 60 && g < 60) print "blue"
               else print "other" }'
 }
-# Each wallpaper set on the root window is a new pixmap named by this property.
-root_pixmap() { xprop -root _XROOTPMAP_ID 2>/dev/null; }
-root_pixmap_is_not() { [ "$(root_pixmap)" != "$1" ]; }
-
 cd "$work/cwd" || fail "no work folder"
 # Starts Brelo and waits until its icon docks and its first pass replaced the
 # root window's pixmap; sets brelo_pid.
@@ -61,14 +36,6 @@ start_brelo_and_await_first_pass() {
   brelo_pid=$!
   wait_for 20 icon_docked || fail "the icon did not dock: $(cat "$work/brelo.err")"
   wait_for 20 root_pixmap_is_not "$before" || fail "no wallpaper was set: $(cat "$work/brelo.err")"
-}
-stop_brelo() {
-  kill -TERM "$brelo_pid"
-  wait_for 10 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
-  wait "$brelo_pid"
-  local status=$?
-  brelo_pid=
-  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 }
 
 start_brelo_and_await_first_pass
@@ -90,7 +57,7 @@ for window in $(xdotool search --onlyvisible --name '^Brelo$' 2>/dev/null); do
   [ "$window" -eq "$icon" ] || fail "a window titled Brelo is shown: $window"
 done
 
-stop_brelo
+end_brelo_with_sigterm
 wait_for 10 icon_gone || fail "the icon stayed in the tray"
 [ "$(centre_colour)" = "$first" ] || fail "the background went away with Brelo"
 
@@ -100,7 +67,7 @@ wait_for 10 icon_gone || fail "the icon stayed in the tray"
 for ((start = 2; start <= 24; start++)); do
   start_brelo_and_await_first_pass
   colour=$(centre_colour)
-  stop_brelo
+  end_brelo_with_sigterm
   [ "$colour" = "$other" ] && break
   [ "$colour" = "$first" ] || fail "start $start: the background shows $colour, not a picture"
 done

@@ -1,0 +1,49 @@
+#!/bin/bash
+# Shared by the desktop tests that watch Brelo set the root window's
+# background: a virtual desktop with a tray and no desktop shell, a work
+# folder with its own settings store, and Brelo ended on exit.
+#   source root_window_helpers.sh
+#   rw_start PICTURES_FOLDER ROTATE_MINUTES_HEX   # after the pictures are made
+# Sets `work`; `brelo_pid` names a running Brelo, killed on exit.
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/virtual_desktop.sh"
+source "$here/tray_helpers.sh"
+
+work=$(mktemp -d)
+brelo_pid=
+rw_cleanup() {
+  [ -n "$brelo_pid" ] && kill "$brelo_pid" 2>/dev/null
+  vd_stop
+  rm -rf "$work"
+}
+
+# The virtual desktop, and the environment of a desktop without a shell of
+# its own, so the wallpaper goes to the root window.
+rw_start_desktop() {
+  vd_start || fail "no virtual desktop"
+  trap rw_cleanup EXIT
+  vd_start_tray
+  unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
+  export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb
+  mkdir -p "$XDG_CONFIG_HOME/brelo"
+}
+
+# write_settings FOLDER MINUTES_HEX: the settings store Brelo reads at start.
+write_settings() {
+  printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:%s\n# end\n' \
+    "$1" "$2" >"$XDG_CONFIG_HOME/brelo/registry.txt"
+}
+
+# Each wallpaper set on the root window is a new pixmap named by this property.
+root_pixmap() { xprop -root _XROOTPMAP_ID 2>/dev/null; }
+root_pixmap_is_not() { [ "$(root_pixmap)" != "$1" ]; }
+
+# Sends SIGTERM to Brelo and checks that it ends with status 0.
+end_brelo_with_sigterm() {
+  kill -TERM "$brelo_pid"
+  wait_for 10 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
+  wait "$brelo_pid"
+  local status=$?
+  brelo_pid=
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+}
