@@ -3,6 +3,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
 brelo_install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+if brelo_wants_desktops && [ ${#DESKTOP_PACKAGES[@]} -gt 0 ]; then
+  brelo_install_packages "${DESKTOP_PACKAGES[@]}"
+fi
 brelo_build -DBRELO_BUILD_TESTS=ON -DBRELO_BUILD_BENCHMARKS=ON
 cd "$BRELO_BUILD"
 ctest --output-on-failure -j"$(nproc)" "$@"

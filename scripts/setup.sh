@@ -21,6 +21,16 @@ TEST_PACKAGES=(
   xvfb openbox trayer xdotool x11-utils libjpeg-turbo-progs
   dbus dbus-x11 xfconf libxfconf-0-3
 )
+# Whole desktops and their panels, for the real-desktop tests. Large, so they
+# are installed only in CI (CI=true) or when asked (BRELO_DESKTOPS=1); the
+# tests that need them say they were skipped otherwise.
+DESKTOP_PACKAGES=(
+)
+
+# True when the real-desktop tests should install and use whole desktops.
+brelo_wants_desktops() {
+  [ "${CI:-}" = "true" ] || [ "${BRELO_DESKTOPS:-}" = "1" ]
+}
 
 brelo_missing_packages() {
   local package
@@ -38,12 +48,18 @@ brelo_install_packages() {
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   echo "Installing: $(echo $missing | tr '\n' ' ')"
-  "${sudo[@]}" apt-get update -qq
+  # Another install may hold the package lock: wait for it rather than fail.
+  local wait=(-o DPkg::Lock::Timeout=900)
+  "${sudo[@]}" apt-get "${wait[@]}" update -qq
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -qq \
+    --no-install-recommends $missing
 }
 
 brelo_build() {
-  cmake -S "$BRELO_ROOT" -B "$BRELO_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  # ccache, where installed, shares compiled objects between builds and checkouts.
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$BRELO_ROOT" -B "$BRELO_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
   cmake --build "$BRELO_BUILD" -j"$(nproc)"
 }
