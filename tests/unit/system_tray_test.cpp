@@ -268,6 +268,25 @@ TEST_F(SystemTrayTest, ReAddAfterRestartKeepsTheFirstFlagsAndPutNeverCarriesTheB
   EXPECT_FALSE(Shell().Requests().back().change.balloon);
 }
 
+// A work-area change forgets nothing: the icon stays shown, so a later shell
+// restart still brings it back and the animation still reaches the shell.
+TEST_F(SystemTrayTest, AfterAWorkAreaChangeTheIconKeepsFollowingTheShell) {
+  InspectableTray tray;
+  ASSERT_TRUE(tray.CreateTrayIcon(TrayIcon()));
+  Shell().ChangeWorkArea();
+  EXPECT_EQ(tray.CurrentState(), Shown);
+
+  Shell().ForgetRequests();
+  Shell().RestartNotificationArea();
+  EXPECT_EQ(Operations(), (std::vector<TrayOperation>{TrayOperation::Add}));
+  EXPECT_TRUE(Shell().Icons().contains(tray.Key()));
+
+  ASSERT_TRUE(tray.LoadAnimationIcons());
+  Shell().ForgetRequests();
+  EXPECT_TRUE(tray.CycleIconOnce());
+  EXPECT_EQ(Operations(), (std::vector<TrayOperation>{TrayOperation::Modify}));
+}
+
 TEST_F(SystemTrayTest, HidingAndShowingOnShellWithStatesUseTheHiddenState) {
   InspectableTray tray;
   ASSERT_TRUE(tray.CreateTrayIcon(TrayIcon()));
