@@ -26,7 +26,8 @@ bool GuiThreadWaker::event(QEvent* event) {
 }
 
 QtHost::QtHost(int& argc, char** argv, DesktopEvents& events)
-    : m_application(std::make_unique<QApplication>(argc, argv)),
+    : m_events(events),
+      m_application(std::make_unique<QApplication>(argc, argv)),
       m_waker(std::make_unique<GuiThreadWaker>(events)),
       m_deadlineTimer(std::make_unique<QTimer>()),
       m_dialogs(std::make_unique<QtDialogs>()) {

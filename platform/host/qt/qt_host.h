@@ -50,10 +50,13 @@ class QtHost final : public Host {
   QtTray& Tray() override { return *m_tray; }
   DialogHost& Dialogs() override { return *m_dialogs; }
   QtDesktopGeometry& DesktopGeometry() override { return *m_geometry; }
+  // Where the host's parts report what happens on the desktop (GUI thread).
+  DesktopEvents& Events() { return m_events; }
 
  private:
   bool OnGuiThread() const;
 
+  DesktopEvents& m_events;
   std::unique_ptr<QApplication> m_application;
   std::unique_ptr<GuiThreadWaker> m_waker;
   std::unique_ptr<QTimer> m_deadlineTimer;
