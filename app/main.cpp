@@ -7,6 +7,7 @@
 #include "platform/host/qt/display_check.h"
 #include "platform/host/qt/qt_host.h"
 #include "platform/host/qt/single_instance/single_instance.h"
+#include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
 #include "rotation/image_library.h"
 
@@ -22,9 +23,9 @@ int main(int argc, char** argv) {
   }
   AfxCloseMainWindowOnTerminationSignals();
   InitializeImageLibrary(argv[0]);
-  host::qt::QtHost desktop(argc, argv);
+  host::qt::QtHost desktop(argc, argv, winapi::PlatformDesktopEvents());
   host::Install(&desktop);
-  instance->ServeLaterStarts([] {});
+  instance->ServeLaterStarts(winapi::PlatformDesktopEvents());
   winapi::WaitThroughHostOnThisThread();
 
   int exitCode = AfxWinMain();

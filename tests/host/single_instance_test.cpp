@@ -156,6 +156,24 @@ TEST(InstanceLockTest, ProgramsStartedByTheHolderDoNotKeepTheLock) {
   KillAndReap(child);
 }
 
+// Counts the program's openings again; no other event is expected here.
+class OpenedAgainCounter : public host::DesktopEvents {
+ public:
+  int openedAgain = 0;
+
+  void TrayIconUsed(const host::TrayIconKey&, host::TrayGesture) override { Unexpected(); }
+  void TrayMenuWanted(const host::TrayIconKey&) override { Unexpected(); }
+  void MenuEntryChosen(std::uintptr_t, unsigned) override { Unexpected(); }
+  void NotificationAreaAppeared() override { Unexpected(); }
+  void WorkAreaChanged() override { Unexpected(); }
+  void CloseRequested(std::uintptr_t) override { Unexpected(); }
+  void OpenedAgain() override { ++openedAgain; }
+  void RunPendingWork() override {}
+
+ private:
+  static void Unexpected() { ADD_FAILURE() << "an event other than OpenedAgain"; }
+};
+
 // A session bus of its own, named in this process's environment.
 class StartedAgainTest : public testing::Test {
  protected:
@@ -199,8 +217,8 @@ TEST_F(StartedAgainTest, ASecondClaimOnTheSameDisplayIsRefusedAndTellsTheFirst) 
   const InstanceKey key{runtime / "brelo.lock", "com.quorvane.Brelo.Display_claims"};
   std::optional<SingleInstance> first = SingleInstance::Claim(key);
   ASSERT_TRUE(first.has_value());
-  int requests = 0;
-  first->ServeLaterStarts([&requests] { ++requests; });
+  OpenedAgainCounter events;
+  first->ServeLaterStarts(events);
   ASSERT_TRUE(first->ServesLaterStarts());
 
   auto second = std::async(std::launch::async, [&key] { return SingleInstance::Claim(key); });
@@ -208,7 +226,7 @@ TEST_F(StartedAgainTest, ASecondClaimOnTheSameDisplayIsRefusedAndTellsTheFirst) 
     QCoreApplication::processEvents();
   }
   EXPECT_FALSE(second.get().has_value());
-  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(events.openedAgain, 1);
 
   const InstanceKey otherDisplay{runtime / "brelo-other.lock", "com.quorvane.Brelo.Display_x"};
   EXPECT_TRUE(SingleInstance::Claim(otherDisplay).has_value());
@@ -224,7 +242,8 @@ TEST(StartedAgainWithoutBusTest, ALaterStartWithoutASessionBusStillEnds) {
   const InstanceKey key{runtime / "brelo.lock", "com.quorvane.Brelo.Display_nobus"};
   std::optional<SingleInstance> first = SingleInstance::Claim(key);
   ASSERT_TRUE(first.has_value());
-  first->ServeLaterStarts([] {});
+  OpenedAgainCounter events;
+  first->ServeLaterStarts(events);
   EXPECT_FALSE(first->ServesLaterStarts());
   EXPECT_FALSE(SingleInstance::Claim(key).has_value());
 }

@@ -21,10 +21,10 @@ SingleInstance::SingleInstance(InstanceKey key, InstanceLock lock)
 SingleInstance::SingleInstance(SingleInstance&&) noexcept = default;
 SingleInstance::~SingleInstance() = default;
 
-void SingleInstance::ServeLaterStarts(std::function<void()> onStartedAgain) {
+void SingleInstance::ServeLaterStarts(DesktopEvents& events) {
   m_service = std::make_unique<StartedAgainService>(
       QString::fromStdString(SessionBusAddressOfThisSession()),
-      QString::fromStdString(m_key.busName), std::move(onStartedAgain));
+      QString::fromStdString(m_key.busName), [&events] { events.OpenedAgain(); });
 }
 
 bool SingleInstance::ServesLaterStarts() const {

@@ -6,10 +6,10 @@
 // ServeLaterStarts on the GUI thread once it does.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
+#include "platform/host/desktop_events.h"
 #include "platform/host/qt/single_instance/instance_key.h"
 #include "platform/host/qt/single_instance/instance_lock.h"
 
@@ -28,9 +28,9 @@ class SingleInstance {
   SingleInstance(SingleInstance&&) noexcept;
   ~SingleInstance();
 
-  // Takes the requests of later starts; `onStartedAgain` runs on the GUI
-  // thread for each.
-  void ServeLaterStarts(std::function<void()> onStartedAgain);
+  // Takes the requests of later starts and reports each to `events` as the
+  // program opened again (on the GUI thread). `events` outlives this object.
+  void ServeLaterStarts(DesktopEvents& events);
   // True once later starts can reach this one over the session bus.
   bool ServesLaterStarts() const;
 
