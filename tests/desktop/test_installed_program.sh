@@ -1,8 +1,9 @@
 #!/bin/bash
 # The program as installed (cmake --install into a temporary prefix) docks in
-# a tray. A second start on the same display leaves one icon, says that
-# Brelo is already running and ends with status 0. After the first is killed
-# (no chance to clean up), a new start is not blocked by what it left.
+# a tray. A second start on the same display leaves one icon, opens the
+# running Brelo's settings, says that Brelo is already running and ends with
+# status 0. After the first is killed (no chance to clean up), a new start is
+# not blocked by what it left.
 set -u
 if [ -z "${BRELO_TEST_PRIVATE_BUS:-}" ]; then
   BRELO_TEST_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -51,6 +52,8 @@ grep -qx "Brelo is already running" "$work/second.err" ||
   fail "the second start did not say so: $(cat "$work/second.err")"
 kill -0 "$first" 2>/dev/null || fail "the first Brelo ended when the second started"
 [ "$(docked_icons)" -eq 1 ] || fail "$(docked_icons) icons in the tray after a second start"
+settings_shown() { xdotool search --onlyvisible --name '^Settings For Brelo$' 2>/dev/null | grep -q .; }
+wait_for 20 settings_shown || fail "the second start did not open the running Brelo's settings"
 
 # A crash: the lock file stays behind, the lock does not.
 kill -9 "$first"
