@@ -15,11 +15,13 @@ BUILD_PACKAGES=(
 )
 # To run the tests and benchmarks: a virtual desktop with a tray, and the
 # desktop services the wallpaper setters talk to (xfconf-query needs the
-# library that xfconf only recommends).
+# library that xfconf only recommends), and the checkers of the install tree
+# and of the Debian package.
 TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox trayer xdotool x11-utils libjpeg-turbo-progs
   dbus dbus-x11 xfconf libxfconf-0-3
+  desktop-file-utils appstream man-db dpkg-dev file
 )
 # Whole desktops and their panels, for the real-desktop tests. Large, so they
 # are installed only in CI (CI=true) or when asked (BRELO_DESKTOPS=1); the
