@@ -13,13 +13,15 @@ BUILD_PACKAGES=(
   libmagick++-6.q16-dev libglib2.0-dev libglib2.0-bin libxcb1-dev
   imagemagick fonts-dejavu-core
 )
-# To run the tests and benchmarks: a virtual desktop with a tray, and the
+# To run the tests and benchmarks: a virtual desktop with a tray, the
 # desktop services the wallpaper setters talk to (xfconf-query needs the
-# library that xfconf only recommends).
+# library that xfconf only recommends), and the wallpaper setters the
+# launch-to-picture benchmark compares against.
 TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox trayer xdotool x11-utils libjpeg-turbo-progs
   dbus dbus-x11 xfconf libxfconf-0-3
+  feh xwallpaper hsetroot
 )
 # Whole desktops and their panels, for the real-desktop tests. Large, so they
 # are installed only in CI (CI=true) or when asked (BRELO_DESKTOPS=1); the
