@@ -49,6 +49,7 @@ class VirtualScreen {
   VirtualScreen& operator=(const VirtualScreen&) = delete;
 
   const std::string& display() const { return m_display; }
+  pid_t pid() const { return m_pid; }
 
  private:
   pid_t m_pid = -1;

@@ -10,7 +10,7 @@ BRELO_BUILD="${BRELO_BUILD:-$BRELO_ROOT/build}"
 BUILD_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  libmagick++-6.q16-dev libglib2.0-dev libglib2.0-bin libxcb1-dev
+  libmagick++-6.q16-dev libglib2.0-dev libglib2.0-bin libxcb1-dev libxcb-shm0-dev
   imagemagick fonts-dejavu-core
 )
 # To run the tests and benchmarks: a virtual desktop with a tray, the

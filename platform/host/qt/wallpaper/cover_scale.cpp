@@ -26,91 +26,98 @@ std::vector<int> Boundaries(int sourceSize, int outputSize, double scale) {
   return bounds;
 }
 
-struct Bgr24 {
-  static void Add(const std::uint8_t* row, int x, const MappedBitmap&, std::uint32_t sum[3]) {
-    const std::uint8_t* p = row + 3 * std::size_t(x);
-    sum[0] += p[2];
-    sum[1] += p[1];
-    sum[2] += p[0];
-  }
-};
-struct Bgrx32 {
-  static void Add(const std::uint8_t* row, int x, const MappedBitmap&, std::uint32_t sum[3]) {
-    const std::uint8_t* p = row + 4 * std::size_t(x);
-    sum[0] += p[2];
-    sum[1] += p[1];
-    sum[2] += p[0];
-  }
-};
-struct Palette8 {
-  static void Add(const std::uint8_t* row, int x, const MappedBitmap& bitmap,
-                  std::uint32_t sum[3]) {
-    const std::uint32_t colour = bitmap.Palette()[row[x]];
-    sum[0] += (colour >> 16) & 0xff;
-    sum[1] += (colour >> 8) & 0xff;
-    sum[2] += colour & 0xff;
-  }
-};
+// Bytes of one pixel as the reduction reads it: blue, green, red (and one unused).
+int ChannelsOf(BitmapPixelFormat format) { return format == BitmapPixelFormat::Bgrx32 ? 4 : 3; }
 
-// Output rows [firstRow, lastRow): each pixel the mean of its box of source pixels.
-template <typename Pixel>
+// Pixels [left, right) of source row `y` as blue, green, red (and unused) bytes:
+// the mapped row itself, or for a palette its colours written to `expanded`.
+const std::uint8_t* RowFrom(const MappedBitmap& bitmap, int y, int left, int right,
+                            std::vector<std::uint8_t>& expanded) {
+  const std::uint8_t* row = bitmap.Row(y);
+  if (bitmap.format() != BitmapPixelFormat::Palette8) {
+    return row + std::size_t(left) * std::size_t(ChannelsOf(bitmap.format()));
+  }
+  expanded.resize(std::size_t(right - left) * 3);
+  for (int x = left; x < right; ++x) {
+    const std::uint32_t colour = bitmap.Palette()[row[x]];
+    std::uint8_t* out = &expanded[std::size_t(x - left) * 3];
+    out[0] = std::uint8_t(colour);
+    out[1] = std::uint8_t(colour >> 8);
+    out[2] = std::uint8_t(colour >> 16);
+  }
+  return expanded.data();
+}
+
+// Output rows [firstRow, lastRow): each pixel the mean of its box of source
+// pixels. The rows of a box are summed first, byte by byte (which the
+// compiler turns into vector adds), then each box's columns.
+template <typename Sum>
 void ReduceRows(const MappedBitmap& bitmap, const std::vector<int>& columns,
                 const std::vector<int>& rows, int firstRow, int lastRow, QImage& output) {
-  const int width = output.width();
-  std::vector<std::uint64_t> sums(std::size_t(width) * 3);
+  const int left = columns.front();
+  const int right = columns.back();
+  const std::size_t channels = std::size_t(ChannelsOf(bitmap.format()));
+  const std::size_t rowValues = std::size_t(right - left) * channels;
+  std::vector<Sum> sums(rowValues);
+  std::vector<std::uint8_t> expanded;
   for (int y = firstRow; y < lastRow; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
+    std::fill(sums.begin(), sums.end(), Sum{0});
     const int top = rows[std::size_t(y)];
     const int bottom = rows[std::size_t(y) + 1];
     for (int sourceY = top; sourceY < bottom; ++sourceY) {
-      const std::uint8_t* source = bitmap.Row(sourceY);
-      for (int x = 0; x < width; ++x) {
-        std::uint32_t sum[3] = {0, 0, 0};
-        for (int sourceX = columns[std::size_t(x)]; sourceX < columns[std::size_t(x) + 1];
-             ++sourceX) {
-          Pixel::Add(source, sourceX, bitmap, sum);
-        }
-        std::uint64_t* total = &sums[3 * std::size_t(x)];
-        total[0] += sum[0];
-        total[1] += sum[1];
-        total[2] += sum[2];
-      }
+      const std::uint8_t* source = RowFrom(bitmap, sourceY, left, right, expanded);
+      for (std::size_t i = 0; i < rowValues; ++i) sums[i] = Sum(sums[i] + source[i]);
     }
     auto* target = reinterpret_cast<QRgb*>(output.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      const std::uint64_t area =
-          std::uint64_t(bottom - top) * std::uint64_t(columns[std::size_t(x) + 1] - columns[std::size_t(x)]);
-      const std::uint64_t* total = &sums[3 * std::size_t(x)];
-      const auto mean = [&](int channel) { return int((total[channel] + area / 2) / area); };
-      target[x] = qRgb(mean(0), mean(1), mean(2));
+    const double perRow = 1.0 / double(bottom - top);
+    for (int x = 0; x < output.width(); ++x) {
+      const int from = columns[std::size_t(x)] - left;
+      const int to = columns[std::size_t(x) + 1] - left;
+      std::uint64_t blue = 0, green = 0, red = 0;
+      for (const Sum* p = &sums[std::size_t(from) * channels];
+           p < &sums[std::size_t(to) * channels]; p += channels) {
+        blue += p[0];
+        green += p[1];
+        red += p[2];
+      }
+      // A multiplication, not three divisions: this loop runs for every screen pixel.
+      const double perPixel = perRow / double(to - from);
+      const auto mean = [perPixel](std::uint64_t total) { return int(double(total) * perPixel + 0.5); };
+      target[x] = qRgb(mean(red), mean(green), mean(blue));
     }
   }
 }
 
-template <typename Pixel>
+template <typename Sum>
 void ReduceOnTwoThreads(const MappedBitmap& bitmap, const std::vector<int>& columns,
                         const std::vector<int>& rows, QImage& output) {
   const int height = output.height();
   if (height < kRowsWorthASecondThread || std::thread::hardware_concurrency() < 2) {
-    ReduceRows<Pixel>(bitmap, columns, rows, 0, height, output);
+    ReduceRows<Sum>(bitmap, columns, rows, 0, height, output);
     return;
   }
   const int middle = height / 2;
-  std::thread lowerHalf(
-      [&] { ReduceRows<Pixel>(bitmap, columns, rows, middle, height, output); });
-  ReduceRows<Pixel>(bitmap, columns, rows, 0, middle, output);
+  std::thread lowerHalf([&] { ReduceRows<Sum>(bitmap, columns, rows, middle, height, output); });
+  ReduceRows<Sum>(bitmap, columns, rows, 0, middle, output);
   lowerHalf.join();
 }
+
+// The tallest box whose byte sums fit 16 bits.
+constexpr int kTallestBoxFor16Bits = 65535 / 255;
 
 // Each output pixel the mean of the source pixels under it.
 QImage Reduce(const MappedBitmap& bitmap, const std::vector<int>& columns,
               const std::vector<int>& rows) {
   QImage output(int(columns.size()) - 1, int(rows.size()) - 1, QImage::Format_RGB32);
   if (output.isNull()) return {};
-  switch (bitmap.format()) {
-    case BitmapPixelFormat::Bgr24: ReduceOnTwoThreads<Bgr24>(bitmap, columns, rows, output); break;
-    case BitmapPixelFormat::Bgrx32: ReduceOnTwoThreads<Bgrx32>(bitmap, columns, rows, output); break;
-    case BitmapPixelFormat::Palette8: ReduceOnTwoThreads<Palette8>(bitmap, columns, rows, output); break;
+  int tallestBox = 0;
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    tallestBox = std::max(tallestBox, rows[i + 1] - rows[i]);
+  }
+  if (tallestBox <= kTallestBoxFor16Bits) {
+    ReduceOnTwoThreads<std::uint16_t>(bitmap, columns, rows, output);
+  } else {
+    ReduceOnTwoThreads<std::uint32_t>(bitmap, columns, rows, output);
   }
   return output;
 }
@@ -119,17 +126,14 @@ QImage Reduce(const MappedBitmap& bitmap, const std::vector<int>& columns,
 QImage CutOut(const MappedBitmap& bitmap, int left, int top, int right, int bottom) {
   QImage part(right - left, bottom - top, QImage::Format_RGB32);
   if (part.isNull()) return {};
+  const std::size_t channels = std::size_t(ChannelsOf(bitmap.format()));
+  std::vector<std::uint8_t> expanded;
   for (int y = top; y < bottom; ++y) {
-    const std::uint8_t* source = bitmap.Row(y);
+    const std::uint8_t* source = RowFrom(bitmap, y, left, right, expanded);
     auto* target = reinterpret_cast<QRgb*>(part.scanLine(y - top));
-    for (int x = left; x < right; ++x) {
-      std::uint32_t sum[3] = {0, 0, 0};
-      switch (bitmap.format()) {
-        case BitmapPixelFormat::Bgr24: Bgr24::Add(source, x, bitmap, sum); break;
-        case BitmapPixelFormat::Bgrx32: Bgrx32::Add(source, x, bitmap, sum); break;
-        case BitmapPixelFormat::Palette8: Palette8::Add(source, x, bitmap, sum); break;
-      }
-      target[x - left] = qRgb(int(sum[0]), int(sum[1]), int(sum[2]));
+    for (int x = 0; x < right - left; ++x) {
+      const std::uint8_t* pixel = source + std::size_t(x) * channels;
+      target[x] = qRgb(pixel[2], pixel[1], pixel[0]);
     }
   }
   return part;

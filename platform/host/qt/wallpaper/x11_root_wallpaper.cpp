@@ -16,6 +16,7 @@
 #include "platform/host/qt/wallpaper/cover_scale.h"
 #include "platform/host/qt/wallpaper/mapped_bitmap.h"
 #include "platform/host/qt/wallpaper/x11_pixels.h"
+#include "platform/host/qt/wallpaper/x11_shared_image.h"
 
 namespace host::qt {
 namespace {
@@ -112,7 +113,7 @@ bool Succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
 }
 
 // Sends the picture in pieces, each below the server's largest request.
-bool PutPicture(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc,
+bool SendPicture(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc,
                 const QImage& image, const RootTarget& target) {
   const std::size_t maxRequestBytes = std::size_t(xcb_get_maximum_request_length(connection)) * 4;
   const std::size_t rowBytes = ZPixmapRowBytes(image.width(), target.layout);
@@ -135,6 +136,19 @@ bool PutPicture(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_
   bool allPut = true;
   for (const xcb_void_cookie_t cookie : cookies) allPut = Succeeded(connection, cookie) && allPut;
   return allPut;
+}
+
+// Through shared memory where the server is local and the picture's rows are
+// already in its layout; else over the connection.
+bool PutPicture(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc,
+                const QImage& image, const RootTarget& target) {
+  if (IsQImageLayout(target.layout) &&
+      PutImageThroughSharedMemory(connection, pixmap, gc, image.constBits(), image.width(),
+                                  image.height(), std::size_t(image.bytesPerLine()),
+                                  target.screen->root_depth)) {
+    return true;
+  }
+  return SendPicture(connection, pixmap, gc, image, target);
 }
 
 // A pixmap holding the picture, or none on error.
