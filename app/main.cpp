@@ -7,7 +7,6 @@
 #include "platform/host/qt/display_check.h"
 #include "platform/host/qt/qt_host.h"
 #include "platform/winapi/message.h"
-#include "rotation/image_library.h"
 
 int main(int argc, char** argv) {
   if (auto reason = host::qt::MissingDisplayReason()) {
@@ -15,7 +14,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   AfxCloseMainWindowOnTerminationSignals();
-  InitializeImageLibrary(argv[0]);
   host::qt::QtHost desktop(argc, argv);
   host::Install(&desktop);
   winapi::WaitThroughHostOnThisThread();
