@@ -239,11 +239,23 @@ bool SetX11RootWallpaper(const std::string& path) {
   if (image.isNull()) return false;
   const std::optional<xcb_pixmap_t> pixmap = MakePixmap(connection.get(), image, *target);
   if (!pixmap) return false;
-  if (!ShowOnRoot(connection.get(), target->screen->root, *pixmap)) return false;
-
-  // Last, so on any error above closing the connection frees what it made.
-  return Succeeded(connection.get(), xcb_set_close_down_mode_checked(
-                                         connection.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT));
+  // Kept before any property names it: a process ended between the two (a
+  // logout) would otherwise leave the properties naming a freed pixmap, and
+  // the next setter's KillClient on it fails.
+  if (!Succeeded(connection.get(), xcb_set_close_down_mode_checked(
+                                       connection.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT))) {
+    return false;
+  }
+  if (ShowOnRoot(connection.get(), target->screen->root, *pixmap)) return true;
+  // Not shown: freed with the connection, unless a property names it already.
+  const xcb_window_t root = target->screen->root;
+  const xcb_atom_t rootAtom = InternAtom(connection.get(), "_XROOTPMAP_ID");
+  const xcb_atom_t esetrootAtom = InternAtom(connection.get(), "ESETROOT_PMAP_ID");
+  if (PixmapProperty(connection.get(), root, rootAtom) != pixmap &&
+      PixmapProperty(connection.get(), root, esetrootAtom) != pixmap) {
+    xcb_set_close_down_mode(connection.get(), XCB_CLOSE_DOWN_DESTROY_ALL);
+  }
+  return false;
 }
 
 }  // namespace host::qt
