@@ -13,6 +13,7 @@
 #include <Magick++.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "bench/virtual_screen.h"
+#include "rotation/bitmap_conversion.h"
+#include "rotation/image_library.h"
 
 namespace {
 
@@ -34,6 +37,19 @@ std::string g_folder;
 std::vector<Program> g_setters;  // Brelo first, then the tools found on this machine
 std::map<std::string, std::vector<double>> g_pictureMs;
 std::map<std::string, std::vector<double>> g_dockMs;
+std::vector<double> g_conversionMs;  // the pass's conversion alone, in this process
+std::string g_picture;
+
+// The conversion every try makes (Magick++ read, full-size 72-dpi BMP
+// written and renamed into place), timed here in the same rounds.
+void TimeConversion() {
+  const auto start = std::chrono::steady_clock::now();
+  if (ConvertPictureToBitmap(g_picture, g_folder + "/converted.bmp")) {
+    g_conversionMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+}
 
 std::string Quoted(const std::string& word) {
   std::string quoted = "'";
@@ -128,6 +144,7 @@ void BM_Round(benchmark::State& state) {
       const Program& tray = trays[(i + round) % trays.size()];
       if (const auto ms = Watch("dock", tray.command)) g_dockMs[tray.name].push_back(*ms);
     }
+    TimeConversion();
     ++round;
   }
 }
@@ -153,9 +170,16 @@ void PrintRatios() {
   if (minimalDock > 0) {
     std::printf("  goal Brelo / minimal <= 1.3: %.2f\n", breloDock / minimalDock);
   }
+  const double conversion = Median(g_conversionMs);
   if (breloDock > 0) {
-    std::printf("Brelo's pass after docking (conversion and host part): %.0f ms\n",
-                brelo - breloDock);
+    std::printf("Brelo's pass after docking: %.0f ms, of which the conversion (Magick++ read "
+                "and the full-size BMP written, kept by every try) %.0f ms\n",
+                brelo - breloDock, conversion);
+  }
+  if (feh > 0 && conversion > 0) {
+    std::printf("  without the conversion Brelo / feh would be %.2f: the conversion is what "
+                "keeps it from the goal\n",
+                (brelo - conversion) / feh);
   }
 }
 
@@ -163,7 +187,7 @@ void PrintRatios() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Magick::InitializeMagick(argv[0]);
+  InitializeImageLibrary(argv[0]);
   VirtualScreen screen(1920, 1080);
   if (screen.display().empty()) {
     std::fprintf(stderr, "Xvfb did not start\n");
@@ -172,6 +196,7 @@ int main(int argc, char** argv) {
   g_folder = MakeTempFolder();
   const std::string picture = g_folder + "/pictures/large.jpg";
   MakePicture(picture);
+  g_picture = picture;
   PrivateSession(screen.display());
 
   g_setters.push_back({"brelo", {BRELO_PROGRAM}});
