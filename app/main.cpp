@@ -9,7 +9,6 @@
 #include "platform/host/qt/single_instance/single_instance.h"
 #include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
-#include "rotation/image_library.h"
 
 int main(int argc, char** argv) {
   if (auto reason = host::qt::MissingDisplayReason()) {
@@ -22,7 +21,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   AfxCloseMainWindowOnTerminationSignals();
-  InitializeImageLibrary(argv[0]);
   host::qt::QtHost desktop(argc, argv, winapi::PlatformDesktopEvents());
   host::Install(&desktop);
   instance->ServeLaterStarts(winapi::PlatformDesktopEvents());

@@ -42,6 +42,8 @@ bool SetDesktopWallpaper(const std::string& hostPath) {
   const std::lock_guard lock(changing);
   const WallpaperMethod method = ChooseWallpaperMethod(CurrentDesktopSession());
   if (method == WallpaperMethod::None) return false;
+  // The root window keeps pixels, not a name: the bitmap itself serves.
+  if (method == WallpaperMethod::X11Root) return SetX11RootWallpaper(hostPath);
 
   const std::optional<std::string> copy = MakeWallpaperCopy(hostPath);
   if (!copy) return false;
