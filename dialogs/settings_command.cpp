@@ -20,5 +20,7 @@ void CBreloApp::OnSettings() {
   g_rotateMinutes = MinutesFromText(dialog.m_minutesText);
   g_imageDirectory.Set(dialog.m_directoryText.Str());
   SetEvent(g_settingsChanged);
-  SaveSettings();
+  // The new values stay in effect for this run whether or not they were saved.
+  if (!SaveSettings()) ReportSaveFailure();
+  ReportSetAsideSettingsFile();
 }

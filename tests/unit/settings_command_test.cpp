@@ -2,7 +2,9 @@
 // signals and saves, everything else leaves the settings alone.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/winapi/session_end.h"
 #include "platform/winapi/thread_queue.h"
 #include "platform/winapi/window.h"
+#include "platform/winapi/registry_store_file.h"
 #include "platform/winapi/sync.h"
 #include "res/resource.h"
 #include "tests/support/fresh_shared_settings.h"
@@ -225,6 +228,37 @@ TEST_F(SettingsCommandTest, EditsInTheOpenDialogSurviveARepeatedCommandAndAboutS
   EXPECT_EQ(captions, (std::vector<std::string>{"Settings For Brelo", "About Brelo"}));
   EXPECT_EQ(g_rotateMinutes.load(), 42);
   EXPECT_EQ(StoredMinutes(), 42u);
+}
+
+TEST_F(SettingsCommandTest, FailedSaveTellsTheUserOnceWhereAndWhyAndKeepsTheValues) {
+  namespace store = winapi::registry_store;
+  store::WriterCalls diskFull = store::DefaultWriterCalls();
+  diskFull.write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  const store::WriterCalls saved = store::SetWriterCalls(diskFull);
+  RunSettings([](ScriptedDialogs& dialogs, WindowId dialog) {
+    dialogs.Type(dialog, IDC_ROTATE_MINUTES, "17");
+    dialogs.Type(dialog, IDC_IMAGE_DIR, "/srv/photos");
+    dialogs.Click(dialog, IDOK);
+  });
+  store::SetWriterCalls(saved);
+
+  EXPECT_EQ(g_rotateMinutes.load(), 17);
+  EXPECT_EQ(g_imageDirectory.Get(), "/srv/photos");
+  EXPECT_TRUE(WorkerWoken());
+  EXPECT_EQ(StoredMinutes(), std::nullopt);
+  const auto boxes = m_desktop.desktop.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(m_dir.path() + "/config/brelo/registry.txt"), std::string::npos)
+      << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find(std::strerror(ENOSPC)), std::string::npos) << boxes[0].text;
+
+  // Once the disk has room again, OK saves without a word.
+  RunSettings([](ScriptedDialogs& dialogs, WindowId dialog) { dialogs.Click(dialog, IDOK); });
+  EXPECT_EQ(StoredMinutes(), 17u);
+  EXPECT_EQ(m_desktop.desktop.MessageBoxes().size(), 1u);
 }
 
 TEST_F(SettingsCommandTest, SessionEndCancelsEveryOpenDialogAndLeavesOneCloseForTheLoop) {
