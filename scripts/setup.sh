@@ -18,7 +18,7 @@ BUILD_PACKAGES=(
 # library that xfconf only recommends).
 TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox trayer xdotool x11-utils libjpeg-turbo-progs
+  xvfb openbox trayer xdotool x11-utils x11-apps libjpeg-turbo-progs
   dbus dbus-x11 xfconf libxfconf-0-3
 )
 # Whole desktops and their panels, for the real-desktop tests. Large, so they

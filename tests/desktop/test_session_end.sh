@@ -51,10 +51,7 @@ open_about() {
   choose_from_tray_menu 1
   wait_for 60 window_shown "About Brelo" || fail "the About box did not open"
 }
-open_menu() {
-  xdotool mousemove --window "$(docked_icon)" 5 5 click 3
-  wait_for 60 tray_menu_open || fail "no menu after the right click"
-}
+open_menu() { open_tray_menu; }
 open_worker_box() { wait_for 120 window_shown brelo || fail "the worker's message box did not show"; }
 
 # end_with SIGNAL: Brelo ends with status 0 and its icon leaves the tray.

@@ -34,11 +34,11 @@ cd "$work/pictures" || fail "no work folder"
 "$watcher_program" >"$work/watcher.log" 2>&1 &
 watcher_pid=$!
 watcher_says() { grep -q "$1" "$work/watcher.log"; }
-wait_for 10 watcher_says '^ready$' || fail "the watcher did not start"
+wait_for 30 watcher_says '^ready$' || fail "the watcher did not start"
 
 "$brelo" 2>"$work/brelo.err" &
 brelo_pid=$!
-wait_for 20 watcher_says '^registered ' || fail "no item registered: $(cat "$work/brelo.err")"
+wait_for 60 watcher_says '^registered ' || fail "no item registered: $(cat "$work/brelo.err")"
 read -r _ item_service item_path < <(grep '^registered ' "$work/watcher.log" | head -n1)
 echo "item $item_service at $item_path"
 item_call() {
@@ -54,22 +54,24 @@ no_menu() { ! menu_open; }
 
 # ContextMenu: the right button's release in Brelo's terms.
 item_call ContextMenu 300 10 || fail "ContextMenu was not answered"
-wait_for 10 menu_open || fail "no menu window after ContextMenu"
+wait_for 30 menu_open || fail "no menu window after ContextMenu"
 menu=$(xdotool search --onlyvisible --class brelo | head -n1)
 height=$(xwininfo -id "$menu" | awk '/Height:/ {print $2}')
 [ "$height" -gt 40 ] || fail "the menu is too small for three entries"
+wait_for 30 keyboard_grabbed || fail "the menu never took the keyboard"
 xdotool key Escape
-wait_for 10 no_menu || fail "the menu did not close on Escape"
+wait_for 30 no_menu || fail "the menu did not close on Escape"
 
 # Activate: a double click, which runs the default entry, Settings...
 xdotool mousemove 100 100
 item_call Activate 100 100 || fail "Activate was not answered"
 settings_open() { xdotool search --onlyvisible --name '^Settings For Brelo$' 2>/dev/null | grep -q .; }
 if grep -q "Settings For Brelo" "$brelo"; then
-  wait_for 10 settings_open || fail "Activate did not open the settings dialog"
+  wait_for 30 settings_open || fail "Activate did not open the settings dialog"
+  await_active "Settings For Brelo"
   xdotool key Escape
   settings_closed() { ! settings_open; }
-  wait_for 10 settings_closed || fail "the settings dialog did not close on Escape"
+  wait_for 30 settings_closed || fail "the settings dialog did not close on Escape"
 else
   # This build has no settings dialog yet, so the command shows nothing. The
   # activation must not open the menu: the one menu that opens comes from a
@@ -77,20 +79,21 @@ else
   # menu opens at the pointer).
   xdotool mousemove 600 400
   item_call ContextMenu 600 400 || fail "ContextMenu after Activate was not answered"
-  wait_for 10 menu_open || fail "no menu window after ContextMenu"
+  wait_for 30 menu_open || fail "no menu window after ContextMenu"
   menu=$(xdotool search --onlyvisible --class brelo | head -n1)
   eval "$(xdotool getwindowgeometry --shell "$menu")"
   ((X >= 500 && Y >= 300)) || fail "a menu opened at $X,$Y: Activate opened the menu"
+  wait_for 30 keyboard_grabbed || fail "the menu never took the keyboard"
   xdotool key Escape
-  wait_for 10 no_menu || fail "the menu did not close on Escape"
+  wait_for 30 no_menu || fail "the menu did not close on Escape"
 fi
 kill -0 "$brelo_pid" 2>/dev/null || fail "Brelo ended after the item's requests"
 
 kill -TERM "$brelo_pid"
-wait_for 10 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
+wait_for 30 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
 wait "$brelo_pid"
 status=$?
 brelo_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
-wait_for 10 watcher_says "^unregistered $item_service\$" || fail "the item stayed on the bus"
+wait_for 30 watcher_says "^unregistered $item_service\$" || fail "the item stayed on the bus"
 echo "PASS"

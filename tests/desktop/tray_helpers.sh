@@ -35,17 +35,28 @@ now_ms() { date +%s%3N; }
 # True while another client holds the keyboard, as an open popup menu does.
 keyboard_grabbed() { "$(dirname "$brelo")/tests/brelo_keyboard_grabbed"; }
 
-# The window of Brelo's open pop-up menu.
-tray_menu_open() { xdotool search --onlyvisible --class brelo 2>/dev/null | grep -q .; }
+# Brelo's visible windows, one id a line. Brelo always has one (the icon's
+# own), so "a visible brelo window" does not tell that the menu is open.
+visible_brelo_windows() { xdotool search --onlyvisible --class brelo 2>/dev/null | sort; }
+# new_brelo_window BEFORE: a visible Brelo window that is not in BEFORE.
+new_brelo_window() { comm -13 <(echo "$1") <(visible_brelo_windows) | head -n1; }
+brelo_window_added() { [ -n "$(new_brelo_window "$1")" ]; }
 
-# choose_from_tray_menu DOWNS: right click on the docked icon, then DOWNS
-# presses of Down and Return. Keys typed before the menu holds the keyboard
-# go to whichever window had the focus, so wait for the grab, not just for
-# the menu window to map.
-choose_from_tray_menu() {
+# open_tray_menu: right click on the docked icon, and wait until the menu
+# shows and holds the keyboard (keys typed before the grab go to whichever
+# window had the focus). Sets TRAY_MENU to the menu's window.
+open_tray_menu() {
+  local before
+  before=$(visible_brelo_windows)
   xdotool mousemove --window "$(docked_icon)" 5 5 click 3
-  wait_for 30 tray_menu_open || fail "no menu after the right click"
+  wait_for 30 brelo_window_added "$before" || fail "no menu after the right click"
+  TRAY_MENU=$(new_brelo_window "$before")
   wait_for 30 keyboard_grabbed || fail "the menu never took the keyboard"
+}
+
+# choose_from_tray_menu DOWNS: opens the menu, then DOWNS presses of Down and Return.
+choose_from_tray_menu() {
+  open_tray_menu
   local keys=()
   for ((i = 0; i < $1; i++)); do keys+=(Down); done
   xdotool key "${keys[@]}" Return
