@@ -20,7 +20,7 @@ BUILD_PACKAGES=(
 # benchmark compares against.
 TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox trayer xdotool x11-utils libjpeg-turbo-progs
+  xvfb openbox trayer xdotool x11-utils x11-apps libjpeg-turbo-progs
   dbus dbus-x11 xfconf libxfconf-0-3
   desktop-file-utils appstream man-db dpkg-dev file
   feh xwallpaper hsetroot

@@ -132,6 +132,11 @@ bool ThreadQueue::HandleSentMessages() {
   }
 }
 
+bool ThreadQueue::HasSentMessages() {
+  std::lock_guard lock(m_mutex);
+  return !m_sent.empty();
+}
+
 bool ThreadQueue::TakeReady(MSG& msg) {
   std::lock_guard lock(m_mutex);
   const auto now = Clock::now();

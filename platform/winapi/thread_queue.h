@@ -54,6 +54,8 @@ class ThreadQueue {
 
   // Handles every sent message waiting now; true if there was any.
   bool HandleSentMessages();
+  // Whether a sent message waits to be handled. Any thread.
+  bool HasSentMessages();
   // Takes the next posted message, WM_QUIT or due timer; false when nothing is ready.
   bool TakeReady(MSG& msg);
   // Sleeps until something arrives or the next timer is due.

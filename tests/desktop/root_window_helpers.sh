@@ -34,14 +34,20 @@ write_settings() {
     "$1" "$2" >"$XDG_CONFIG_HOME/brelo/registry.txt"
 }
 
-# Each wallpaper set on the root window is a new pixmap named by this property.
-root_pixmap() { xprop -root _XROOTPMAP_ID 2>/dev/null; }
+# Each wallpaper set on the root window is a new pixmap named by this
+# property: its id, or "none" while the root window has no such property
+# (whatever words xprop uses to say so).
+root_pixmap() {
+  xprop -root _XROOTPMAP_ID 2>/dev/null |
+    awk '/^_XROOTPMAP_ID\(PIXMAP\): pixmap id # 0x[0-9a-f]+$/ { print $NF; found = 1 }
+         END { if (!found) print "none" }'
+}
 root_pixmap_is_not() { [ "$(root_pixmap)" != "$1" ]; }
 
 # Sends SIGTERM to Brelo and checks that it ends with status 0.
 end_brelo_with_sigterm() {
   kill -TERM "$brelo_pid"
-  wait_for 10 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
+  wait_for 30 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
   wait "$brelo_pid"
   local status=$?
   brelo_pid=

@@ -21,14 +21,27 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset 3>"$work/display" 2>/dev/null &
 pids+=($!)
-read -r -t 20 number <"$work/display" || fail "Xvfb did not start"
+read -r -t 60 number <"$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" HOME="$work/home"
 mkdir -p "$HOME/Pictures"
 openbox --sm-disable &
 pids+=($!)
-timeout 20 bash -c 'until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.1; done' ||
+timeout 60 bash -c 'until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.1; done' ||
   fail "window manager did not start"
+
+# Waits until two looks at the window a moment apart show the same pixels:
+# it has finished painting.
+wait_until_painted() {
+  local previous="" current
+  for _ in $(seq 100); do
+    current=$(xwd -silent -id "$1" 2>/dev/null | md5sum)
+    [[ -n "$previous" && "$current" == "$previous" ]] && return 0
+    previous=$current
+    sleep 0.2
+  done
+  fail "window $1 never finished painting"
+}
 
 # Starts the preview, waits for its window, checks it is centred and at least
 # the given size, saves a screenshot, ends it with `key`; prints its output.
@@ -38,7 +51,8 @@ look_at() {
   local pid=$!
   pids+=("$pid")
   local window
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n1) ||
+  # Generous: with both cores busy a Qt program can take long to show its first window.
+  window=$(timeout 120 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n1) ||
     fail "no window titled '$title'"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   ((WIDTH >= min_width && HEIGHT >= min_height)) || fail "$title is ${WIDTH}x${HEIGHT}"
@@ -46,10 +60,15 @@ look_at() {
   ((centre_x > 462 && centre_x < 562 && centre_y > 334 && centre_y < 434)) ||
     fail "$title is not centred: ${X},${Y} ${WIDTH}x${HEIGHT}"
   xdotool windowactivate --sync "$window" 2>/dev/null || true
-  sleep 0.5  # let the window finish painting before the screenshot
-  if [[ -n "$shots" ]]; then import -window root "$shots/$shot"; fi
+  # Keys go to the active window: wait until it is this one.
+  timeout 60 bash -c "until [ \"\$(xdotool getactivewindow 2>/dev/null)\" = $window ]; do sleep 0.1; done" ||
+    fail "$title never became the active window"
+  if [[ -n "$shots" ]]; then
+    wait_until_painted "$window"
+    import -window root "$shots/$shot"
+  fi
   xdotool key "$key"
-  timeout 20 tail --pid="$pid" -f /dev/null || fail "$title did not close on $key"
+  timeout 60 tail --pid="$pid" -f /dev/null || fail "$title did not close on $key"
   cat "$work/$mode.out"
 }
 

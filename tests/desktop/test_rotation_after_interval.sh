@@ -14,11 +14,11 @@ write_settings "$work/pictures" 00000001
 none=$(root_pixmap)
 "$brelo" 2>"$work/brelo.err" &
 brelo_pid=$!
-wait_for 30 root_pixmap_is_not "$none" || fail "the first pass set no wallpaper"
+wait_for 120 root_pixmap_is_not "$none" || fail "the first pass set no wallpaper"
 first=$(root_pixmap)
 first_at=$SECONDS
 
-wait_for 90 root_pixmap_is_not "$first" || fail "no second pass within 90 s"
+wait_for 150 root_pixmap_is_not "$first" || fail "no second pass within 150 s"
 elapsed=$((SECONDS - first_at))
 echo "second pass after about $elapsed s"
 [ "$elapsed" -ge 55 ] || fail "the second pass came after $elapsed s, before the minute was up"

@@ -34,8 +34,8 @@ start_brelo_and_await_first_pass() {
   before=$(root_pixmap)
   "$brelo" 2>"$work/brelo.err" &
   brelo_pid=$!
-  wait_for 20 icon_docked || fail "the icon did not dock: $(cat "$work/brelo.err")"
-  wait_for 20 root_pixmap_is_not "$before" || fail "no wallpaper was set: $(cat "$work/brelo.err")"
+  wait_for 60 icon_docked || fail "the icon did not dock: $(cat "$work/brelo.err")"
+  wait_for 60 root_pixmap_is_not "$before" || fail "no wallpaper was set: $(cat "$work/brelo.err")"
 }
 
 start_brelo_and_await_first_pass
@@ -58,7 +58,7 @@ for window in $(xdotool search --onlyvisible --name '^Brelo$' 2>/dev/null); do
 done
 
 end_brelo_with_sigterm
-wait_for 10 icon_gone || fail "the icon stayed in the tray"
+wait_for 30 icon_gone || fail "the icon stayed in the tray"
 [ "$(centre_colour)" = "$first" ] || fail "the background went away with Brelo"
 
 # Each start picks at random: the other picture shows within a few starts

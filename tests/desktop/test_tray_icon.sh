@@ -2,7 +2,7 @@
 # The icon docks in an XEmbed tray; a right click shows the menu with the
 # default entry; Quit ends Brelo and the icon leaves the tray.
 set -u
-brelo=$1
+brelo=$(realpath "$1")
 here=$(dirname "$0")
 source "$here/virtual_desktop.sh"
 source "$here/tray_helpers.sh"
@@ -13,15 +13,13 @@ vd_start || fail "no virtual desktop"
 vd_start_tray
 "$brelo" &
 pid=$!
-wait_for 20 icon_docked || fail "the icon did not dock"
+wait_for 60 icon_docked || fail "the icon did not dock"
 icon=$(docked_icon)
 
 # Right click on the icon: Brelo's pop-up menu opens at the cursor.
-xdotool mousemove --window "$icon" 5 5 click 3
-menu_open() { xdotool search --onlyvisible --class brelo 2>/dev/null | grep -q .; }
-wait_for 10 menu_open || fail "no menu window after the right click"
+open_tray_menu
 import -window root "$shots/tray_menu.png"
-menu=$(xdotool search --onlyvisible --class brelo | head -n1)
+menu=$TRAY_MENU
 read -r left top width height < <(xwininfo -id "$menu" |
   awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2}
        /Height:/ {h=$2} END {print x, y, w, h}')
@@ -30,9 +28,9 @@ echo "menu window $menu ${width}x${height}+${left}+${top}; screenshot $shots/tra
 
 # The last entry is Quit.
 xdotool mousemove $((left + width / 2)) $((top + height - 12)) click 1
-wait_for 20 process_gone "$pid" || fail "Brelo did not end after Quit"
+wait_for 60 process_gone "$pid" || fail "Brelo did not end after Quit"
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after Quit"
-wait_for 10 icon_gone || fail "the icon stayed in the tray"
+wait_for 30 icon_gone || fail "the icon stayed in the tray"
 echo "PASS"

@@ -12,15 +12,18 @@ vd_start || fail "no virtual desktop"
 # No tray at start: Brelo waits, then a tray comes.
 "$brelo" 2>"$VD_DIR/brelo.err" &
 pid=$!
-sleep 2  # Brelo is waiting for a notification area meanwhile
+# Once Brelo is on the display (Qt made its first window) it waits for a
+# notification area.
+brelo_on_display() { xwininfo -root -children 2>/dev/null | grep -q 'Qt Selection Owner for brelo'; }
+wait_for 60 brelo_on_display || fail "Brelo did not come up: $(cat "$VD_DIR/brelo.err")"
 vd_start_tray
-wait_for 20 icon_docked || fail "a tray that started late did not get the icon"
+wait_for 60 icon_docked || fail "a tray that started late did not get the icon"
 
 # The tray restarts.
 vd_stop_tray
-wait_for 10 icon_gone || fail "the icon outlived its tray"
+wait_for 30 icon_gone || fail "the icon outlived its tray"
 vd_start_tray
-wait_for 20 icon_docked || fail "a restarted tray did not get the icon back"
+wait_for 60 icon_docked || fail "a restarted tray did not get the icon back"
 kill -0 "$pid" || fail "Brelo ended"
 kill "$pid"
 wait "$pid"

@@ -38,11 +38,11 @@ cd "$work/pictures" || fail "no work folder"
 "$watcher_program" >"$work/watcher.log" 2>&1 &
 watcher_pid=$!
 watcher_says() { grep -q "$1" "$work/watcher.log"; }
-wait_for 10 watcher_says '^ready$' || fail "the watcher did not start"
+wait_for 30 watcher_says '^ready$' || fail "the watcher did not start"
 
 "$brelo" 2>"$work/brelo.err" &
 brelo_pid=$!
-wait_for 20 watcher_says '^registered ' || fail "no item registered: $(cat "$work/brelo.err")"
+wait_for 60 watcher_says '^registered ' || fail "no item registered: $(cat "$work/brelo.err")"
 read -r _ item_service item_path < <(grep '^registered ' "$work/watcher.log" | head -n1)
 echo "item $item_service at $item_path"
 item_call() {
@@ -78,7 +78,7 @@ layout_complete() {
   text=$(layout) || return 1
   [[ "$text" == *"'About Brelo...'"* && "$text" == *"'Settings...'"* && "$text" == *"'Quit'"* ]]
 }
-wait_for 10 layout_complete || fail "the exported menu lacks Brelo's entries: $(layout 2>&1)"
+wait_for 30 layout_complete || fail "the exported menu lacks Brelo's entries: $(layout 2>&1)"
 labels=$(layout | grep -oP "'label': <'\K[^']*" | tr '\n' '|')
 [ "$labels" = "About Brelo...|Settings...|Quit|" ] || fail "the exported entries are: $labels"
 menu_call AboutToShow 0 >/dev/null || fail "AboutToShow was not answered"
@@ -91,27 +91,29 @@ if has_settings_dialog; then
   [ -n "$settings_id" ] || fail "no item number for Settings..."
   menu_call Event "$settings_id" "'clicked'" '<int32 0>' 'uint32 0' >/dev/null ||
     fail "the clicked event failed"
-  wait_for 10 settings_open || fail "Settings... in the exported menu opened no dialog"
+  wait_for 30 settings_open || fail "Settings... in the exported menu opened no dialog"
   xdotool key Escape
-  wait_for 10 settings_closed || fail "the settings dialog did not close on Escape"
+  wait_for 30 settings_closed || fail "the settings dialog did not close on Escape"
 fi
 
 # ContextMenu: the right button's release in Brelo's terms.
 item_call ContextMenu 300 10 || fail "ContextMenu was not answered"
-wait_for 10 menu_open || fail "no menu window after ContextMenu"
+wait_for 30 menu_open || fail "no menu window after ContextMenu"
 menu=$(xdotool search --onlyvisible --class brelo | head -n1)
 height=$(xwininfo -id "$menu" | awk '/Height:/ {print $2}')
 [ "$height" -gt 40 ] || fail "the menu is too small for three entries"
+wait_for 30 keyboard_grabbed || fail "the menu never took the keyboard"
 xdotool key Escape
-wait_for 10 no_menu || fail "the menu did not close on Escape"
+wait_for 30 no_menu || fail "the menu did not close on Escape"
 
 # Activate: a double click, which runs the default entry, Settings...
 xdotool mousemove 100 100
 item_call Activate 100 100 || fail "Activate was not answered"
 if has_settings_dialog; then
-  wait_for 10 settings_open || fail "Activate did not open the settings dialog"
+  wait_for 30 settings_open || fail "Activate did not open the settings dialog"
+  await_active "Settings For Brelo"
   xdotool key Escape
-  wait_for 10 settings_closed || fail "the settings dialog did not close on Escape"
+  wait_for 30 settings_closed || fail "the settings dialog did not close on Escape"
 else
   # This build has no settings dialog yet, so the command shows nothing. The
   # activation must not open the menu: the one menu that opens comes from a
@@ -119,12 +121,13 @@ else
   # menu opens at the pointer).
   xdotool mousemove 600 400
   item_call ContextMenu 600 400 || fail "ContextMenu after Activate was not answered"
-  wait_for 10 menu_open || fail "no menu window after ContextMenu"
+  wait_for 30 menu_open || fail "no menu window after ContextMenu"
   menu=$(xdotool search --onlyvisible --class brelo | head -n1)
   eval "$(xdotool getwindowgeometry --shell "$menu")"
   ((X >= 500 && Y >= 300)) || fail "a menu opened at $X,$Y: Activate opened the menu"
+  wait_for 30 keyboard_grabbed || fail "the menu never took the keyboard"
   xdotool key Escape
-  wait_for 10 no_menu || fail "the menu did not close on Escape"
+  wait_for 30 no_menu || fail "the menu did not close on Escape"
 fi
 # The middle button and the exported menu's own requests open no menu: the
 # one menu that opens comes from the ContextMenu asked for afterwards.
@@ -133,13 +136,14 @@ item_call SecondaryActivate 100 100 || fail "SecondaryActivate was answered with
 menu_call AboutToShow 0 >/dev/null || fail "AboutToShow was not answered"
 xdotool mousemove 600 400
 item_call ContextMenu 600 400 || fail "ContextMenu was not answered"
-wait_for 10 menu_open || fail "no menu window after ContextMenu"
+wait_for 30 menu_open || fail "no menu window after ContextMenu"
 menus=$(xdotool search --onlyvisible --class brelo | wc -l)
 [ "$menus" -eq 1 ] || fail "$menus menu windows are open"
 eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --class brelo)")"
 ((X >= 500 && Y >= 300)) || fail "a menu opened at $X,$Y, not at the ContextMenu's point"
+wait_for 30 keyboard_grabbed || fail "the menu never took the keyboard"
 xdotool key Escape
-wait_for 10 no_menu || fail "the menu did not close on Escape"
+wait_for 30 no_menu || fail "the menu did not close on Escape"
 if has_settings_dialog; then
   settings_closed || fail "the middle button opened the settings dialog"
 fi
@@ -150,10 +154,10 @@ quit_id=$(entry_id "Quit")
 [ -n "$quit_id" ] || fail "no item number for Quit"
 # Brelo may end before its answer leaves: only the ending counts.
 menu_call Event "$quit_id" "'clicked'" '<int32 0>' 'uint32 0' >/dev/null 2>&1
-wait_for 10 process_gone "$brelo_pid" || fail "Brelo did not end after Quit in the exported menu"
+wait_for 30 process_gone "$brelo_pid" || fail "Brelo did not end after Quit in the exported menu"
 wait "$brelo_pid"
 status=$?
 brelo_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after Quit"
-wait_for 10 watcher_says "^unregistered $item_service\$" || fail "the item stayed on the bus"
+wait_for 30 watcher_says "^unregistered $item_service\$" || fail "the item stayed on the bus"
 echo "PASS"

@@ -28,3 +28,59 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+# Milliseconds since the epoch.
+now_ms() { date +%s%3N; }
+
+# True while another client holds the keyboard, as an open popup menu does.
+keyboard_grabbed() { "$(dirname "$brelo")/tests/brelo_keyboard_grabbed"; }
+
+# Brelo's visible windows, one id a line. Brelo always has one (the icon's
+# own), so "a visible brelo window" does not tell that the menu is open.
+visible_brelo_windows() { xdotool search --onlyvisible --class brelo 2>/dev/null | sort; }
+# new_brelo_window BEFORE: a visible Brelo window that is not in BEFORE.
+new_brelo_window() { comm -13 <(echo "$1") <(visible_brelo_windows) | head -n1; }
+brelo_window_added() { [ -n "$(new_brelo_window "$1")" ]; }
+
+# open_tray_menu: right click on the docked icon, and wait until the menu
+# shows and holds the keyboard (keys typed before the grab go to whichever
+# window had the focus). Sets TRAY_MENU to the menu's window.
+open_tray_menu() {
+  local before
+  before=$(visible_brelo_windows)
+  xdotool mousemove --window "$(docked_icon)" 5 5 click 3
+  wait_for 30 brelo_window_added "$before" || fail "no menu after the right click"
+  TRAY_MENU=$(new_brelo_window "$before")
+  wait_for 30 keyboard_grabbed || fail "the menu never took the keyboard"
+}
+
+# choose_from_tray_menu DOWNS: opens the menu, then DOWNS presses of Down and Return.
+choose_from_tray_menu() {
+  open_tray_menu
+  local keys=()
+  for ((i = 0; i < $1; i++)); do keys+=(Down); done
+  xdotool key "${keys[@]}" Return
+}
+
+# A visible window whose title is exactly $1.
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+window_shown() { [ -n "$(window_named "$1")" ]; }
+window_not_shown() { ! window_shown "$1"; }
+
+# True when the window titled $1 has the keyboard focus.
+window_active() {
+  local window
+  window=$(window_named "$1")
+  [ -n "$window" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]
+}
+# await_active TITLE: waits until the window titled TITLE is shown and has the
+# keyboard focus, asking the window manager for it, so typed keys reach it.
+await_active() {
+  wait_for 60 window_shown "$1" || fail "no window titled '$1'"
+  local deadline=$((SECONDS + 60))
+  until window_active "$1"; do
+    [ "$SECONDS" -ge "$deadline" ] && fail "'$1' never got the keyboard"
+    xdotool windowactivate "$(window_named "$1")" 2>/dev/null
+    sleep 0.2
+  done
+}

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/winapi/message.h"
+#include "platform/winapi/thread_queue.h"
 #include "platform/winapi/window.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/scripted_desktop.h"
@@ -112,13 +113,16 @@ TEST_F(MessageQueueTest, SentMessagesComeBeforePostedOnesAndQuitComesLast) {
   PostQuitMessage(3);
   PostMessageA(window, kPing, 1, 0);
   PostMessageA(window, kPing, 2, 0);
-  std::promise<void> aboutToSend;
-  std::thread sender([&] {
-    aboutToSend.set_value();
-    SendMessageA(window, kPong, 0, 0);
-  });
-  aboutToSend.get_future().wait();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the send reach our queue
+  std::thread sender([&] { SendMessageA(window, kPong, 0, 0); });
+  const auto queue = winapi::ThreadQueue::ForCurrentThread();
+  const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+  while (!queue->HasSentMessages() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  if (!queue->HasSentMessages()) {
+    ADD_FAILURE() << "the send never reached this thread's queue";
+    winapi::PumpPendingMessages();  // answer it, should it come late, so the sender ends
+  }
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
@@ -131,17 +135,22 @@ TEST_F(MessageQueueTest, SentMessagesComeBeforePostedOnesAndQuitComesLast) {
 }
 
 TEST_F(MessageQueueTest, TimerTicksUntilKilledAndALateTimerDoesNotBurst) {
+  constexpr auto kInterval = std::chrono::milliseconds(100);
   HWND window = CreateRecordingWindow();
-  ASSERT_EQ(SetTimer(window, 4567, 10, nullptr), 4567u);
+  ASSERT_EQ(SetTimer(window, 4567, static_cast<UINT>(kInterval.count()), nullptr), 4567u);
   for (int tick = 0; tick < 3; ++tick) {
     const MSG msg = NextMessage();
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.wParam, 4567u);
   }
-  // Ten intervals pass unattended: one tick is due, not ten.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  winapi::PumpPendingMessages();
-  EXPECT_EQ(ReceivedBy(window).size(), 1u);
+  // Several intervals pass unattended. The late tick comes at once, and the
+  // next one a whole interval after it was taken, not in a burst. Only lower
+  // bounds on time are checked: a busy machine makes them larger, never smaller.
+  std::this_thread::sleep_until(std::chrono::steady_clock::now() + 5 * kInterval);
+  const auto beforeLateTick = std::chrono::steady_clock::now();
+  EXPECT_EQ(NextMessage().message, WM_TIMER);
+  EXPECT_EQ(NextMessage().message, WM_TIMER);
+  EXPECT_GE(std::chrono::steady_clock::now() - beforeLateTick, kInterval);
 
   EXPECT_TRUE(KillTimer(window, 4567));
   EXPECT_FALSE(KillTimer(window, 4567));
