@@ -3,6 +3,8 @@
 // Threading: call once, on the main thread, before the rotation worker starts.
 #pragma once
 
-// Loads the library's configuration and the system's resource policy (size
-// and memory limits); where the policy sets no size limit, a moderate one applies.
+// Loads the library's configuration and the system's resource policy (size,
+// memory, mapped and disk limits); where the policy sets none, moderate ones
+// apply. Also keeps the allocator to few arenas, so memory a pass freed can
+// go back to the system.
 void InitializeImageLibrary(const char* argv0);

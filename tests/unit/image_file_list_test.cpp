@@ -94,7 +94,8 @@ TEST_F(ImageFileListTest, EntriesKeepTheConfiguredTextAsPrefix) {
            Case{root + "/Photos/", root + "/Photos//a.jpg"},
            Case{root + "/Pictures", root + "/Pictures/2008/summer/x.jpg"},
            Case{root + "/Photos/../Photos", root + "/Photos/../Photos/a.jpg"},
-           Case{root + "/back\\slash", root + "/back/slash/c.jpg"},
+           // Linux names keep their backslashes: they are part of the name.
+           Case{root + "/back\\slash", root + "/back\\slash/c.jpg"},
        }) {
     EXPECT_EQ(ListFor(c.configured), std::vector<std::string>{c.expected}) << c.configured;
   }
