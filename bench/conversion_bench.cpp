@@ -14,6 +14,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
@@ -177,6 +179,77 @@ bool ConvertInProgram() {
   return ConvertPictureToBitmap(g_picture, g_folder + "/brelo.bmp");
 }
 
+struct ChildCost {
+  double wallSeconds = 0;
+  double cpuSeconds = 0;  // user and system, all threads
+  long peakKiB = 0;       // 0 when the child failed
+};
+
+double Seconds(const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; }
+
+ChildCost AwaitChild(pid_t child, std::chrono::steady_clock::time_point started) {
+  int status = 0;
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  ChildCost cost;
+  cost.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  cost.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  cost.peakKiB = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : 0;
+  return cost;
+}
+
+ChildCost CostOfCommand(const std::vector<std::string>& command) {
+  std::vector<char*> arguments;
+  for (const std::string& argument : command) {
+    arguments.push_back(const_cast<char*>(argument.c_str()));
+  }
+  arguments.push_back(nullptr);
+  const auto started = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) {
+    return {};
+  }
+  return AwaitChild(child, started);
+}
+
+bool ConvertInProgram();
+
+ChildCost CostOfInProgramConversion() {
+  const auto started = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    _exit(ConvertInProgram() ? 0 : 1);
+  }
+  return AwaitChild(child, started);
+}
+
+// Rounds that alternate the two, each side's best round kept: on a machine
+// shared with other work the best round is the one least disturbed.
+void PrintInterleavedRatios(int rounds) {
+  ChildCost bestOwn{1e9, 1e9, 0};
+  ChildCost bestConvert{1e9, 1e9, 0};
+  for (int round = 0; round < rounds; ++round) {
+    const ChildCost own = CostOfInProgramConversion();
+    const ChildCost theirs = CostOfCommand(ConvertCommand());
+    if (own.peakKiB == 0 || theirs.peakKiB == 0) {
+      std::printf("interleaved rounds: a conversion failed\n");
+      return;
+    }
+    bestOwn = {std::min(bestOwn.wallSeconds, own.wallSeconds),
+               std::min(bestOwn.cpuSeconds, own.cpuSeconds), own.peakKiB};
+    bestConvert = {std::min(bestConvert.wallSeconds, theirs.wallSeconds),
+                   std::min(bestConvert.cpuSeconds, theirs.cpuSeconds), theirs.peakKiB};
+  }
+  std::printf("best of %d alternating rounds, each in its own process (fork / spawn):\n"
+              "  in-program %.0f ms wall, %.0f ms CPU; convert %.0f ms wall, %.0f ms CPU\n"
+              "  ratio in-program / convert: %.2f wall, %.2f CPU (goal at most 1.0)\n",
+              rounds, bestOwn.wallSeconds * 1000, bestOwn.cpuSeconds * 1000,
+              bestConvert.wallSeconds * 1000, bestConvert.cpuSeconds * 1000,
+              bestOwn.wallSeconds / bestConvert.wallSeconds,
+              bestOwn.cpuSeconds / bestConvert.cpuSeconds);
+}
+
 // The in-program conversion's peak, in a forked child of this small process.
 long PeakOfInProgramConversion() {
   pid_t child = fork();
@@ -243,6 +316,7 @@ int main(int argc, char** argv) {
     }
   })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+  PrintInterleavedRatios(7);
   RegisterPhases();
 
   RecordingReporter reporter;

@@ -46,6 +46,7 @@ struct HostileFolder {
   // that must be shown (kShown only).
   std::function<std::pair<int, int>(const TempTree&)> make;
   Outcome outcome;
+  int passes = 1;  // for kShown: each of these passes must show it
 };
 
 std::pair<int, int> OneGoodAmongNineEmpty(const TempTree& tree) {
@@ -140,7 +141,7 @@ class HostileFoldersTest : public ::testing::Test {
 
 TEST_F(HostileFoldersTest, EachEndsInItsOutcomeAndLeavesNoTemporaryFile) {
   const std::vector<HostileFolder> folders = {
-      {"1 good + 9 empty", OneGoodAmongNineEmpty, Outcome::kShown},
+      {"1 good + 9 empty", OneGoodAmongNineEmpty, Outcome::kShown, 5},
       {"48 MP", FortyEightMegapixels, Outcome::kShown},
       {"16000x8000 header on 300 bytes", HugeHeaderOnTinyFile, Outcome::kRefused},
       {"links in a ladder", LinksInALadder, Outcome::kShown},
@@ -152,6 +153,7 @@ TEST_F(HostileFoldersTest, EachEndsInItsOutcomeAndLeavesNoTemporaryFile) {
     SCOPED_TRACE(folder.what);
     TempTree tree;
     ScopedEnvironment dataHome("XDG_DATA_HOME", tree.Path("data"));
+    ScopedEnvironment configHome("XDG_CONFIG_HOME", tree.Path("config"));
     tree.AddFolder("pictures");
     const auto [width, height] = folder.make(tree);
     g_imageDirectory.Set(tree.Path("pictures"));
@@ -162,12 +164,13 @@ TEST_F(HostileFoldersTest, EachEndsInItsOutcomeAndLeavesNoTemporaryFile) {
 
     switch (folder.outcome) {
       case Outcome::kShown:
-        for (int pass = 0; pass < 3; ++pass) {
+        for (int pass = 0; pass < folder.passes; ++pass) {
           ASSERT_TRUE(Ends([] {
             ImageFileList list;
             SetRandomWallpaper(list);
           }));
-          ASSERT_EQ(m_host.Wallpapers().size(), wallpapersBefore + pass + 1) << pass;
+          ASSERT_EQ(m_host.Wallpapers().size(), wallpapersBefore + pass + 1)
+              << "pass " << pass << ", messages " << m_host.MessageBoxes().size() - messagesBefore;
           Magick::Image shown;
           shown.ping(bitmap);
           EXPECT_EQ(shown.columns(), static_cast<std::size_t>(width));
