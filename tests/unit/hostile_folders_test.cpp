@@ -31,7 +31,7 @@ using testing_support::ScopedEnvironment;
 using testing_support::TempTree;
 
 // Only a scan or a decode that does not end comes near this.
-constexpr auto kWatchdog = std::chrono::seconds(120);
+constexpr auto kWatchdog = std::chrono::seconds(90);
 constexpr int kLadderRungs = 24;  // 2^24 paths if each were walked
 
 enum class Outcome {
@@ -139,72 +139,82 @@ class HostileFoldersTest : public ::testing::Test {
   host::ScriptedHost m_host;
 };
 
-TEST_F(HostileFoldersTest, EachEndsInItsOutcomeAndLeavesNoTemporaryFile) {
-  const std::vector<HostileFolder> folders = {
-      {"1 good + 9 empty", OneGoodAmongNineEmpty, Outcome::kShown, 5},
-      {"48 MP", FortyEightMegapixels, Outcome::kShown},
-      {"16000x8000 header on 300 bytes", HugeHeaderOnTinyFile, Outcome::kRefused},
-      {"links in a ladder", LinksInALadder, Outcome::kShown},
-      {"a link to /", LinkToTheRoot, Outcome::kEnds},
-      {"a\\b.jpg", BackslashInTheName, Outcome::kShown},
-      {"leftovers from a killed run", LeftoversOfAKilledRun, Outcome::kShown},
-  };
-  for (const HostileFolder& folder : folders) {
-    SCOPED_TRACE(folder.what);
-    TempTree tree;
-    ScopedEnvironment dataHome("XDG_DATA_HOME", tree.Path("data"));
-    ScopedEnvironment configHome("XDG_CONFIG_HOME", tree.Path("config"));
-    tree.AddFolder("pictures");
-    const auto [width, height] = folder.make(tree);
-    g_imageDirectory.Set(tree.Path("pictures"));
-    const std::string bitmap = winapi::HostPathFor(WallpaperBitmapPath);
-    const std::size_t wallpapersBefore = m_host.Wallpapers().size();
-    const std::size_t messagesBefore = m_host.MessageBoxes().size();
-    RemoveLeftoverBitmaps();  // as the worker does when it starts
+// The table: one test each, so that each has the whole time-out of a test.
+const HostileFolder kHostileFolders[] = {
+    {"OneGoodAmongNineEmpty", OneGoodAmongNineEmpty, Outcome::kShown, 5},
+    {"FortyEightMegapixels", FortyEightMegapixels, Outcome::kShown},
+    {"HeaderClaiming16000x8000On300Bytes", HugeHeaderOnTinyFile, Outcome::kRefused},
+    {"LinksInALadder", LinksInALadder, Outcome::kShown},
+    {"ALinkToTheRoot", LinkToTheRoot, Outcome::kEnds},
+    {"BackslashInTheName", BackslashInTheName, Outcome::kShown},
+    {"LeftoversOfAKilledRun", LeftoversOfAKilledRun, Outcome::kShown},
+};
 
-    switch (folder.outcome) {
-      case Outcome::kShown:
-        for (int pass = 0; pass < folder.passes; ++pass) {
-          ASSERT_TRUE(Ends([] {
-            ImageFileList list;
-            SetRandomWallpaper(list);
-          }));
-          ASSERT_EQ(m_host.Wallpapers().size(), wallpapersBefore + pass + 1)
-              << "pass " << pass << ", messages " << m_host.MessageBoxes().size() - messagesBefore;
-          Magick::Image shown;
-          shown.ping(bitmap);
-          EXPECT_EQ(shown.columns(), static_cast<std::size_t>(width));
-          EXPECT_EQ(shown.rows(), static_cast<std::size_t>(height));
-        }
-        EXPECT_EQ(m_host.MessageBoxes().size(), messagesBefore);
-        break;
-      case Outcome::kRefused:
+void PrintTo(const HostileFolder& folder, std::ostream* out) { *out << folder.what; }
+
+class HostileFolderTableTest : public HostileFoldersTest,
+                               public ::testing::WithParamInterface<HostileFolder> {};
+
+TEST_P(HostileFolderTableTest, EndsInItsOutcomeAndLeavesNoTemporaryFile) {
+  const HostileFolder& folder = GetParam();
+  TempTree tree;
+  ScopedEnvironment dataHome("XDG_DATA_HOME", tree.Path("data"));
+  ScopedEnvironment configHome("XDG_CONFIG_HOME", tree.Path("config"));
+  tree.AddFolder("pictures");
+  const auto [width, height] = folder.make(tree);
+  g_imageDirectory.Set(tree.Path("pictures"));
+  const std::string bitmap = winapi::HostPathFor(WallpaperBitmapPath);
+  const std::size_t wallpapersBefore = m_host.Wallpapers().size();
+  const std::size_t messagesBefore = m_host.MessageBoxes().size();
+  RemoveLeftoverBitmaps();  // as the worker does when it starts
+
+  switch (folder.outcome) {
+    case Outcome::kShown:
+      for (int pass = 0; pass < folder.passes; ++pass) {
         ASSERT_TRUE(Ends([] {
           ImageFileList list;
           SetRandomWallpaper(list);
         }));
-        EXPECT_EQ(m_host.Wallpapers().size(), wallpapersBefore);
-        EXPECT_EQ(m_host.MessageBoxes().size(), messagesBefore + 1);
-        EXPECT_FALSE(std::filesystem::exists(bitmap));
-        break;
-      case Outcome::kEnds: {
-        std::vector<std::string> listed;
-        ASSERT_TRUE(Ends([&listed] {
-          ImageFileList list;
-          for (std::size_t i = 0; i < list.GetCount(); ++i) {
-            listed.push_back(list.GetAt(i));
-          }
-        }));
-        EXPECT_NE(std::find(listed.begin(), listed.end(), tree.Path("pictures/good.jpg")),
-                  listed.end());
-        break;
+        ASSERT_EQ(m_host.Wallpapers().size(), wallpapersBefore + pass + 1)
+            << "pass " << pass << ", messages " << m_host.MessageBoxes().size() - messagesBefore;
+        Magick::Image shown;
+        shown.ping(bitmap);
+        EXPECT_EQ(shown.columns(), static_cast<std::size_t>(width));
+        EXPECT_EQ(shown.rows(), static_cast<std::size_t>(height));
       }
-    }
-    for (const std::string& name : BitmapFolderContent(bitmap)) {
-      EXPECT_EQ(name, "zidovarer.bmp");
+      EXPECT_EQ(m_host.MessageBoxes().size(), messagesBefore);
+      break;
+    case Outcome::kRefused:
+      ASSERT_TRUE(Ends([] {
+        ImageFileList list;
+        SetRandomWallpaper(list);
+      }));
+      EXPECT_EQ(m_host.Wallpapers().size(), wallpapersBefore);
+      EXPECT_EQ(m_host.MessageBoxes().size(), messagesBefore + 1);
+      EXPECT_FALSE(std::filesystem::exists(bitmap));
+      break;
+    case Outcome::kEnds: {
+      std::vector<std::string> listed;
+      ASSERT_TRUE(Ends([&listed] {
+        ImageFileList list;
+        for (std::size_t i = 0; i < list.GetCount(); ++i) {
+          listed.push_back(list.GetAt(i));
+        }
+      }));
+      EXPECT_NE(std::find(listed.begin(), listed.end(), tree.Path("pictures/good.jpg")),
+                listed.end());
+      break;
     }
   }
+  for (const std::string& name : BitmapFolderContent(bitmap)) {
+    EXPECT_EQ(name, "zidovarer.bmp");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileFolderTableTest, ::testing::ValuesIn(kHostileFolders),
+                         [](const ::testing::TestParamInfo<HostileFolder>& row) {
+                           return std::string(row.param.what);
+                         });
 
 // Only the temporary files of the bitmap go: not the bitmap, not names that
 // merely look alike, and not the one another running copy is writing now.
