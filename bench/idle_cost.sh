@@ -4,8 +4,9 @@
 # SECONDS (default 60) on a virtual desktop with a tray, after the passes that
 # CASE names:
 #   one-pass       (default) one pass that converts a 6000x4000 picture;
-#   passes:N       N passes back to back (minutes 0) over a 4000x3000 picture,
-#                  then minutes set to 10 in the settings dialog;
+#   passes:N       N passes back to back over a 4000x3000 picture (minutes set
+#                  to 0 in the settings dialog: a stored 0 reads as 10), then
+#                  minutes set back to 10 there;
 #   names:N        one pass over a folder of N names (links to one picture).
 #   bench/idle_cost.sh path/to/brelo [SECONDS] [CASE]
 set -u
@@ -85,7 +86,7 @@ case $case_name in
   passes:*)
     passes=${case_name#passes:}
     convert -size 4000x3000 plasma:fractal -quality 90 "$work/pictures/photo.jpg"
-    write_settings 0
+    write_settings 10
     ;;
   names:*)
     names=${case_name#names:}
@@ -102,12 +103,16 @@ case $case_name in
 esac
 
 vd_start || exit 1
+# vd_start sets its own EXIT trap; the work folder (a million links, say) must go too.
+trap 'vd_stop; rm -rf "$work"' EXIT
 vd_start_tray
 "$brelo" 2>/dev/null &
 pid=$!
 wait_for 20 icon_docked || { echo "the icon did not dock" >&2; exit 1; }
 case $case_name in
   passes:*)
+    wait_for 120 recorded || { echo "the first pass set no wallpaper" >&2; exit 1; }
+    set_minutes_in_dialog 0 || { echo "could not set the minutes to 0" >&2; exit 1; }
     wait_for_passes "$passes" || { echo "fewer than $passes passes" >&2; exit 1; }
     before=$(bitmap_inode)
     set_minutes_in_dialog 10 || { echo "could not set the minutes" >&2; exit 1; }
