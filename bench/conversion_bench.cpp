@@ -1,6 +1,8 @@
 // One conversion of a 6000x4000 JPEG (quality 90) into the wallpaper bitmap:
 // inside the program against ImageMagick's `convert` and libjpeg's `djpeg -bmp`,
-// in the same run; peak memory of each measured in a child process.
+// in the same run; peak memory of each measured in a child process. Then the
+// phases of one try, each timed alone with the same library calls, and the
+// refusal of a 300-byte file whose header claims 16000x8000.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -10,7 +12,12 @@
 
 #include <Magick++.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,6 +27,7 @@
 #include "bench/recording_reporter.h"
 #include "rotation/bitmap_conversion.h"
 #include "rotation/image_library.h"
+#include "rotation/picture_file.h"
 
 extern char** environ;
 
@@ -79,8 +87,167 @@ long RunCommand(const std::vector<std::string>& command) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : 0;
 }
 
+// A baseline JPEG whose frame header is changed to claim `width` x `height`,
+// cut to `bytes`.
+void MakeTinyHugeClaim(const std::string& path) {
+  Magick::Image image(Magick::Geometry(8, 8), Magick::Color("grey"));
+  image.magick("JPEG");
+  Magick::Blob blob;
+  image.write(&blob);
+  std::string jpeg(static_cast<const char*>(blob.data()), blob.length());
+  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF &&
+        static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
+      jpeg[i + 5] = static_cast<char>(8000 >> 8);
+      jpeg[i + 6] = static_cast<char>(8000 & 0xFF);
+      jpeg[i + 7] = static_cast<char>(16000 >> 8);
+      jpeg[i + 8] = static_cast<char>(16000 & 0xFF);
+      break;
+    }
+  }
+  jpeg.resize(300, '\0');
+  std::ofstream(path, std::ios::binary) << jpeg;
+}
+
+Magick::Blob PictureBlob() {
+  std::optional<PictureBytes> bytes = ReadPictureFile(g_picture, 64u << 20);
+  return Magick::Blob(bytes->data.get(), bytes->size);
+}
+
+void RegisterPhases() {
+  benchmark::RegisterBenchmark("phase_read_file", [](benchmark::State& state) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(ReadPictureFile(g_picture, 64u << 20));
+    }
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+  benchmark::RegisterBenchmark("phase_ping", [](benchmark::State& state) {
+    const Magick::Blob blob = PictureBlob();
+    for (auto _ : state) {
+      Magick::Image probe;
+      probe.magick("JPEG");
+      probe.ping(blob);
+    }
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+  benchmark::RegisterBenchmark("phase_decode", [](benchmark::State& state) {
+    const Magick::Blob blob = PictureBlob();
+    for (auto _ : state) {
+      Magick::Image image;
+      image.magick("JPEG");
+      image.read(blob);
+    }
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  benchmark::RegisterBenchmark("phase_encode_and_write", [](benchmark::State& state) {
+    Magick::Image image;
+    image.magick("JPEG");
+    image.read(PictureBlob());
+    image.resolutionUnits(Magick::PixelsPerInchResolution);
+    image.density(Magick::Geometry(72, 72));
+    image.magick("BMP");
+    for (auto _ : state) {
+      image.write("BMP:" + g_folder + "/phase.bmp");
+    }
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  benchmark::RegisterBenchmark("phase_fsync_and_rename", [](benchmark::State& state) {
+    const std::string written = g_folder + "/phase.bmp";
+    for (auto _ : state) {
+      state.PauseTiming();
+      std::filesystem::copy_file(written, written + ".tmp",
+                                 std::filesystem::copy_options::overwrite_existing);
+      state.ResumeTiming();
+      const int fd = open((written + ".tmp").c_str(), O_RDONLY | O_CLOEXEC);
+      fsync(fd);
+      close(fd);
+      std::rename((written + ".tmp").c_str(), (g_folder + "/renamed.bmp").c_str());
+      const int folder = open(g_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      fsync(folder);
+      close(folder);
+    }
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  benchmark::RegisterBenchmark("refuse_300_bytes_claiming_16000x8000",
+                               [](benchmark::State& state) {
+    const std::string tiny = g_folder + "/tiny.jpg";
+    MakeTinyHugeClaim(tiny);
+    for (auto _ : state) {
+      if (ConvertPictureToBitmap(tiny, g_folder + "/refused.bmp")) {
+        state.SkipWithError("the tiny file was converted");
+      }
+    }
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+}
+
 bool ConvertInProgram() {
   return ConvertPictureToBitmap(g_picture, g_folder + "/brelo.bmp");
+}
+
+struct ChildCost {
+  double wallSeconds = 0;
+  double cpuSeconds = 0;  // user and system, all threads
+  long peakKiB = 0;       // 0 when the child failed
+};
+
+double Seconds(const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; }
+
+ChildCost AwaitChild(pid_t child, std::chrono::steady_clock::time_point started) {
+  int status = 0;
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  ChildCost cost;
+  cost.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  cost.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  cost.peakKiB = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : 0;
+  return cost;
+}
+
+ChildCost CostOfCommand(const std::vector<std::string>& command) {
+  std::vector<char*> arguments;
+  for (const std::string& argument : command) {
+    arguments.push_back(const_cast<char*>(argument.c_str()));
+  }
+  arguments.push_back(nullptr);
+  const auto started = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) {
+    return {};
+  }
+  return AwaitChild(child, started);
+}
+
+bool ConvertInProgram();
+
+ChildCost CostOfInProgramConversion() {
+  const auto started = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    _exit(ConvertInProgram() ? 0 : 1);
+  }
+  return AwaitChild(child, started);
+}
+
+// Rounds that alternate the two, each side's best round kept: on a machine
+// shared with other work the best round is the one least disturbed.
+void PrintInterleavedRatios(int rounds) {
+  ChildCost bestOwn{1e9, 1e9, 0};
+  ChildCost bestConvert{1e9, 1e9, 0};
+  for (int round = 0; round < rounds; ++round) {
+    const ChildCost own = CostOfInProgramConversion();
+    const ChildCost theirs = CostOfCommand(ConvertCommand());
+    if (own.peakKiB == 0 || theirs.peakKiB == 0) {
+      std::printf("interleaved rounds: a conversion failed\n");
+      return;
+    }
+    bestOwn = {std::min(bestOwn.wallSeconds, own.wallSeconds),
+               std::min(bestOwn.cpuSeconds, own.cpuSeconds), own.peakKiB};
+    bestConvert = {std::min(bestConvert.wallSeconds, theirs.wallSeconds),
+                   std::min(bestConvert.cpuSeconds, theirs.cpuSeconds), theirs.peakKiB};
+  }
+  std::printf("best of %d alternating rounds, each in its own process (fork / spawn):\n"
+              "  in-program %.0f ms wall, %.0f ms CPU; convert %.0f ms wall, %.0f ms CPU\n"
+              "  ratio in-program / convert: %.2f wall, %.2f CPU (goal at most 1.0)\n",
+              rounds, bestOwn.wallSeconds * 1000, bestOwn.cpuSeconds * 1000,
+              bestConvert.wallSeconds * 1000, bestConvert.cpuSeconds * 1000,
+              bestOwn.wallSeconds / bestConvert.wallSeconds,
+              bestOwn.cpuSeconds / bestConvert.cpuSeconds);
 }
 
 // The in-program conversion's peak, in a forked child of this small process.
@@ -149,14 +316,32 @@ int main(int argc, char** argv) {
     }
   })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+  PrintInterleavedRatios(7);
+  RegisterPhases();
+
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
   auto& s = reporter.seconds;
   if (s.count("in_program") && s.count("convert") && s.count("djpeg")) {
-    std::printf("time ratio in-program / convert: %.2f\n", s["in_program"] / s["convert"]);
+    std::printf("time ratio in-program / convert: %.2f (goal at most 1.0)\n",
+                s["in_program"] / s["convert"]);
+    if (s.count("phase_fsync_and_rename")) {
+      std::printf("time ratio in-program without fsync+rename / convert: %.2f\n",
+                  (s["in_program"] - s["phase_fsync_and_rename"]) / s["convert"]);
+    }
     std::printf("time ratio in-program / djpeg:   %.2f\n", s["in_program"] / s["djpeg"]);
+  }
+  std::printf("phases of one try (ms):");
+  for (const char* phase : {"phase_read_file", "phase_ping", "phase_decode",
+                            "phase_encode_and_write", "phase_fsync_and_rename"}) {
+    if (s.count(phase)) std::printf(" %s %.1f;", phase + 6, s[phase] * 1000);
+  }
+  std::printf("\n");
+  if (s.count("refuse_300_bytes_claiming_16000x8000")) {
+    std::printf("refusal of a 300-byte file claiming 16000x8000: %.2f ms\n",
+                s["refuse_300_bytes_claiming_16000x8000"] * 1000);
   }
   std::printf("peak memory (KiB): in-program %ld (forked from a process of %ld), convert %ld, "
               "djpeg %ld\n",

@@ -1,12 +1,18 @@
 #!/bin/bash
 # Brelo's cost while it idles in the tray: wake-ups (context switches of all
 # its threads, from /proc) per second and resident memory, over a window of
-# SECONDS (default 60) on a virtual desktop with a tray, after its first pass
-# has converted a 6000x4000 picture and set it as the wallpaper.
-#   bench/idle_cost.sh path/to/brelo [SECONDS]
+# SECONDS (default 60) on a virtual desktop with a tray, after the passes that
+# CASE names:
+#   one-pass       (default) one pass that converts a 6000x4000 picture;
+#   passes:N       N passes back to back over a 4000x3000 picture (minutes set
+#                  to 0 in the settings dialog: a stored 0 reads as 10), then
+#                  minutes set back to 10 there;
+#   names:N        one pass over a folder of N names (links to one picture).
+#   bench/idle_cost.sh path/to/brelo [SECONDS] [CASE]
 set -u
 brelo=$1
 window=${2:-60}
+case_name=${3:-one-pass}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/desktop/virtual_desktop.sh"
 source "$here/../tests/desktop/tray_helpers.sh"
@@ -31,17 +37,92 @@ work=$(mktemp -d)
 trap 'vd_stop; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 mkdir -p "$work/pictures" "$XDG_CONFIG_HOME/brelo"
-convert -size 6000x4000 plasma:fractal -quality 90 "$work/pictures/large.jpg"
-printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:0000000a\n\n# end\n' \
-  "$work/pictures" >"$XDG_CONFIG_HOME/brelo/registry.txt"
+bitmap=$XDG_DATA_HOME/brelo/drive_c/windows/zidovarer.bmp
+
+write_settings() {  # minutes
+  printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:%08x\n\n# end\n' \
+    "$work/pictures" "$1" >"$XDG_CONFIG_HOME/brelo/registry.txt"
+}
 recorded() { grep -q '"Wallpaper"' "$XDG_CONFIG_HOME/brelo/registry.txt"; }
+bitmap_inode() { stat -c %i "$bitmap" 2>/dev/null; }
+
+# Counts passes by the bitmap's inode, which each pass's rename changes.
+wait_for_passes() {  # count
+  local seen=0 last="" now
+  local deadline=$((SECONDS + 60 * $1))
+  while [ "$seen" -lt "$1" ]; do
+    now=$(bitmap_inode)
+    if [ -n "$now" ] && [ "$now" != "$last" ]; then
+      seen=$((seen + 1))
+      last=$now
+    fi
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.02
+  done
+}
+
+# Right click on the icon, "Settings...", minutes field, OK.
+set_minutes_in_dialog() {  # minutes
+  local shown
+  xdotool mousemove --window "$(docked_icon)" 5 5 click 3
+  menu_open() { xdotool search --onlyvisible --class brelo 2>/dev/null | grep -q .; }
+  wait_for 20 menu_open || return 1
+  xdotool key Down Down Return
+  dialog_shown() { xdotool search --onlyvisible --name '^Settings For Brelo$' 2>/dev/null | grep -q .; }
+  wait_for 20 dialog_shown || return 1
+  # Focus starts on OK; the tab order is OK, Cancel, folder, "...", minutes.
+  xdotool key Tab Tab Tab Tab ctrl+a
+  xdotool type "$1"
+  xdotool key Tab space
+  dialog_gone() { ! dialog_shown; }
+  wait_for 20 dialog_gone
+}
+
+case $case_name in
+  one-pass)
+    convert -size 6000x4000 plasma:fractal -quality 90 "$work/pictures/large.jpg"
+    write_settings 10
+    ;;
+  passes:*)
+    passes=${case_name#passes:}
+    convert -size 4000x3000 plasma:fractal -quality 90 "$work/pictures/photo.jpg"
+    write_settings 10
+    ;;
+  names:*)
+    names=${case_name#names:}
+    convert -size 1920x1080 plasma:fractal -quality 90 "$work/photo.jpg"
+    perl -e 'my ($root, $target, $n) = @ARGV; my $per = 1000;
+      for (my $i = 0; $i < $n; $i++) {
+        my $dir = "$root/folder" . int($i / $per);
+        mkdir $dir if $i % $per == 0;
+        symlink($target, "$dir/holiday-picture-$i.jpg") or die "symlink: $!";
+      }' "$work/pictures" "$work/photo.jpg" "$names" || exit 1
+    write_settings 10
+    ;;
+  *) echo "unknown case $case_name" >&2; exit 2 ;;
+esac
 
 vd_start || exit 1
+# vd_start sets its own EXIT trap; the work folder (a million links, say) must go too.
+trap 'vd_stop; rm -rf "$work"' EXIT
 vd_start_tray
 "$brelo" 2>/dev/null &
 pid=$!
 wait_for 20 icon_docked || { echo "the icon did not dock" >&2; exit 1; }
-wait_for 60 recorded || { echo "the first pass set no wallpaper" >&2; exit 1; }
+case $case_name in
+  passes:*)
+    wait_for 120 recorded || { echo "the first pass set no wallpaper" >&2; exit 1; }
+    set_minutes_in_dialog 0 || { echo "could not set the minutes to 0" >&2; exit 1; }
+    wait_for_passes "$passes" || { echo "fewer than $passes passes" >&2; exit 1; }
+    before=$(bitmap_inode)
+    set_minutes_in_dialog 10 || { echo "could not set the minutes" >&2; exit 1; }
+    changed() { [ "$(bitmap_inode)" != "$before" ]; }
+    wait_for 60 changed  # the pass that OK starts
+    ;;
+  *)
+    wait_for 600 recorded || { echo "the first pass set no wallpaper" >&2; exit 1; }
+    ;;
+esac
 sleep 2  # the end of the pass is not idle time
 
 switches_by_thread "$pid" >"$work/before"
@@ -53,7 +134,8 @@ rss=$(resident_kb "$pid")
 kill "$pid"
 wait "$pid" 2>/dev/null
 
-awk -v s="$switched" -v w="$window" -v rss="$rss" -v t="$threads" 'BEGIN {
+awk -v s="$switched" -v w="$window" -v rss="$rss" -v t="$threads" -v c="$case_name" 'BEGIN {
+  printf "case                   %s\n", c
   printf "idle window            %d s\n", w
   printf "threads                %d\n", t
   printf "context switches       %d\n", s

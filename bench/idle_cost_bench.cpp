@@ -1,5 +1,6 @@
 // Runs bench/idle_cost.sh against the built program and reports its figures
-// as counters: wake-ups per second and resident memory while idle in the tray.
+// as counters: wake-ups per second and resident memory while idle in the tray,
+// after one pass, after many passes, and after a pass over a million names.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,11 +12,12 @@ namespace {
 
 std::filesystem::path ThisProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
-void BM_IdleInTray(benchmark::State& state) {
+void RunIdleCase(benchmark::State& state, const std::string& caseName) {
   const std::filesystem::path brelo = ThisProgram().parent_path().parent_path() / "brelo";
   const char* seconds = std::getenv("BRELO_IDLE_SECONDS");
   const std::string command = std::string("bash '") + BRELO_SOURCE_DIR + "/bench/idle_cost.sh' '" +
-                              brelo.string() + "' " + (seconds != nullptr ? seconds : "60");
+                              brelo.string() + "' " + (seconds != nullptr ? seconds : "60") +
+                              " " + caseName;
   for (auto _ : state) {
     FILE* output = popen(command.c_str(), "r");
     if (output == nullptr) {
@@ -34,7 +36,13 @@ void BM_IdleInTray(benchmark::State& state) {
     if (pclose(output) != 0) state.SkipWithError("idle_cost.sh failed");
   }
 }
-BENCHMARK(BM_IdleInTray)->Iterations(1)->Unit(benchmark::kSecond);
+// The target for each case: at most 40 MB resident.
+BENCHMARK_CAPTURE(RunIdleCase, after_one_pass, std::string("one-pass"))
+    ->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RunIdleCase, after_100_passes, std::string("passes:100"))
+    ->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RunIdleCase, after_a_pass_over_1000000_names, std::string("names:1000000"))
+    ->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

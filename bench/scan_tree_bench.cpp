@@ -1,9 +1,14 @@
-// Scan of a large generated picture tree: ImageFileList against
-// `find DIR -name '*.jpg*'` over the same tree, in the same run.
+// Scan of a large generated picture tree: ImageFileList against a minimal
+// openat/readdir walk that gathers the same list, and against
+// `find DIR -name '*.jpg*'`, over the same tree in the same run.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -51,6 +56,42 @@ std::size_t ScanWithImageFileList() {
   return list.GetCount();
 }
 
+// The least a walk can do for the same list: each directory opened relative
+// to its parent, its entries read once, the matching names appended.
+void WalkWithOpenat(int parentFd, const char* name, std::string& prefix,
+                    std::vector<std::string>& found) {
+  const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return;
+  }
+  DIR* directory = fdopendir(fd);
+  if (directory == nullptr) {
+    close(fd);
+    return;
+  }
+  while (const dirent* entry = readdir(directory)) {
+    const char* entryName = entry->d_name;
+    if (entry->d_type == DT_DIR) {
+      if (std::strcmp(entryName, ".") != 0 && std::strcmp(entryName, "..") != 0) {
+        const std::size_t length = prefix.size();
+        prefix.append(1, '/').append(entryName);
+        WalkWithOpenat(dirfd(directory), entryName, prefix, found);
+        prefix.resize(length);
+      }
+    } else if (std::strstr(entryName, ".jpg") != nullptr) {
+      found.push_back(prefix + "/" + entryName);
+    }
+  }
+  closedir(directory);
+}
+
+std::size_t ScanWithOpenat(const std::string& root) {
+  std::vector<std::string> found;
+  std::string prefix = root;
+  WalkWithOpenat(AT_FDCWD, root.c_str(), prefix, found);
+  return found.size();
+}
+
 std::size_t ScanWithFind(const std::string& root) {
   std::string command = "find '" + root + "' -name '*.jpg*'";
   FILE* output = popen(command.c_str(), "r");
@@ -81,27 +122,39 @@ int main(int argc, char** argv) {
   // Warm the page cache for both, and count.
   const std::size_t listCount = ScanWithImageFileList();
   const std::size_t findCount = ScanWithFind(root);
+  const std::size_t openatCount = ScanWithOpenat(root);
 
   benchmark::RegisterBenchmark("ImageFileList", [](benchmark::State& state) {
     for (auto _ : state) {
       benchmark::DoNotOptimize(ScanWithImageFileList());
     }
-  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+  benchmark::RegisterBenchmark("openat_walk", [&root](benchmark::State& state) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(ScanWithOpenat(root));
+    }
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
   benchmark::RegisterBenchmark("find", [&root](benchmark::State& state) {
     for (auto _ : state) {
       benchmark::DoNotOptimize(ScanWithFind(root));
     }
-  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("entries: ImageFileList %zu, find %zu (%s)\n", listCount, findCount,
-              listCount == findCount ? "same" : "DIFFERENT");
-  if (reporter.seconds.count("ImageFileList") && reporter.seconds.count("find")) {
-    std::printf("time ratio ImageFileList / find: %.2f\n",
-                reporter.seconds["ImageFileList"] / reporter.seconds["find"]);
+  std::printf("entries: ImageFileList %zu, openat walk %zu, find %zu (%s)\n", listCount,
+              openatCount, findCount,
+              listCount == findCount && listCount == openatCount ? "same" : "DIFFERENT");
+  auto& s = reporter.seconds;
+  if (s.count("ImageFileList") && s.count("openat_walk")) {
+    auto& cpu = reporter.cpuSeconds;
+    std::printf("time ratio ImageFileList / openat walk: %.2f wall, %.2f CPU (goal at most 1.15)\n",
+                s["ImageFileList"] / s["openat_walk"], cpu["ImageFileList"] / cpu["openat_walk"]);
+  }
+  if (s.count("ImageFileList") && s.count("find")) {
+    std::printf("time ratio ImageFileList / find: %.2f\n", s["ImageFileList"] / s["find"]);
   }
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);

@@ -1,6 +1,10 @@
 #include "rotation/bitmap_conversion.h"
 
+#include <unistd.h>
+
 #include <Magick++.h>
+
+#include <cstdio>
 
 #include "rotation/picture_file.h"
 #include "rotation/replacement_file.h"
@@ -10,9 +14,25 @@ namespace {
 // Far above any photograph's file size, far below what would strain memory.
 constexpr std::size_t kMaxPictureBytes = 64u * 1024u * 1024u;
 
+// A Huffman-coded JPEG spends at least one bit on each 8x8 block even when the
+// block is flat, so it needs a byte per 512 pixels at the very least; a file
+// with far fewer bytes (this allows 8 times fewer) is a header over a few
+// scraps, and decoding it would only paint grey over the claimed size.
+constexpr MagickCore::MagickSizeType kMostPixelsPerByte = 4096;
+
 // The picture's bytes are always decoded as JPEG: its name never picks a coder,
 // a frame, a crop or a command, and other content fails instead of being sniffed.
 constexpr char kPictureCoder[] = "JPEG";
+constexpr char kBitmapCoder[] = "BMP";
+
+// The encoder writes the bitmap through this stream; big writes need no more.
+constexpr std::size_t kWriteBufferBytes = 1u << 20;
+
+Magick::Blob TakeIntoBlob(PictureBytes bytes) {
+  Magick::Blob blob;
+  blob.updateNoCopy(bytes.data.release(), bytes.size, Magick::Blob::NewAllocator);
+  return blob;
+}
 
 // Reads `blob` into `image` as JPEG. A warning (a truncated file, say) that
 // still leaves a picture is accepted; anything else throws.
@@ -27,9 +47,10 @@ void ReadJpeg(Magick::Image& image, const Magick::Blob& blob) {
   }
 }
 
-// The header's size against the library's limits, before any pixel is decoded,
-// so a small file claiming a gigantic picture is refused at once.
-bool FitsImageLimits(const Magick::Blob& blob) {
+// The header's size, read before any pixel is decoded, against the library's
+// limits and against what the file's bytes can hold: a small file claiming a
+// gigantic picture is refused at once.
+bool HeaderIsBelievable(const Magick::Blob& blob) {
   Magick::Image probe;
   probe.magick(kPictureCoder);
   try {
@@ -41,32 +62,70 @@ bool FitsImageLimits(const Magick::Blob& blob) {
   const MagickCore::MagickSizeType rows = probe.rows();
   return columns > 0 && rows > 0 && columns <= Magick::ResourceLimits::width() &&
          rows <= Magick::ResourceLimits::height() &&
-         columns * rows <= Magick::ResourceLimits::area();
+         columns * rows <= Magick::ResourceLimits::area() &&
+         columns * rows / kMostPixelsPerByte <= blob.length();
 }
 
-void WriteBitmap(Magick::Image& image, const std::string& path) {
+// A stream over a copy of a descriptor, handed to the encoder and taken back
+// from it, whatever happens in between.
+class EncoderStream {
+ public:
+  EncoderStream(Magick::Image& image, int fd) : m_image(image) {
+    const int copy = dup(fd);
+    m_stream = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+    if (m_stream == nullptr) {
+      if (copy >= 0) close(copy);
+      return;
+    }
+    std::setvbuf(m_stream, nullptr, _IOFBF, kWriteBufferBytes);
+    MagickCore::SetImageInfoFile(m_image.imageInfo(), m_stream);
+  }
+  ~EncoderStream() {
+    if (m_stream != nullptr) {
+      MagickCore::SetImageInfoFile(m_image.imageInfo(), nullptr);
+      std::fclose(m_stream);
+    }
+  }
+  EncoderStream(const EncoderStream&) = delete;
+  EncoderStream& operator=(const EncoderStream&) = delete;
+
+  bool IsOpen() const { return m_stream != nullptr; }
+  // Whether all that was written reached the descriptor.
+  bool Finish() { return std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0; }
+
+ private:
+  Magick::Image& m_image;
+  std::FILE* m_stream = nullptr;
+};
+
+// Writes the bitmap into the open file `fd`, never by a name: no part of the
+// path can be read as a format, a scene number or a command.
+bool WriteBitmap(Magick::Image& image, int fd) {
   image.resolutionUnits(Magick::PixelsPerInchResolution);
   image.density(Magick::Geometry(72, 72));
-  image.magick("BMP");
+  image.magick(kBitmapCoder);
+  EncoderStream stream(image, fd);
+  if (!stream.IsOpen()) {
+    return false;
+  }
   try {
-    // The explicit format keeps the library from reading anything into the name.
-    image.write(std::string("BMP:") + path);
+    image.write(std::string(kBitmapCoder) + ":-");
   } catch (const Magick::Warning&) {
     // written; a warning does not undo it
   }
+  return stream.Finish();
 }
 
 }  // namespace
 
 bool ConvertPictureToBitmap(const std::string& picturePath, const std::string& bitmapHostPath) {
-  std::optional<std::string> bytes = ReadPictureFile(picturePath, kMaxPictureBytes);
+  std::optional<PictureBytes> bytes = ReadPictureFile(picturePath, kMaxPictureBytes);
   if (!bytes) {
     return false;
   }
   try {
-    Magick::Blob blob(bytes->data(), bytes->size());
-    bytes.reset();
-    if (!FitsImageLimits(blob)) {
+    const Magick::Blob blob = TakeIntoBlob(std::move(*bytes));
+    if (!HeaderIsBelievable(blob)) {
       return false;
     }
     ReplacementFile bitmap(bitmapHostPath);
@@ -75,8 +134,7 @@ bool ConvertPictureToBitmap(const std::string& picturePath, const std::string& b
     }
     Magick::Image image;
     ReadJpeg(image, blob);
-    WriteBitmap(image, bitmap.TemporaryPath());
-    return bitmap.Commit();
+    return WriteBitmap(image, bitmap.Descriptor()) && bitmap.Commit();
   } catch (const Magick::Exception&) {
     return false;
   } catch (const std::bad_alloc&) {

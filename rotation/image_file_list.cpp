@@ -1,6 +1,5 @@
 #include "rotation/image_file_list.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "app/shared_settings.h"
@@ -10,72 +9,77 @@ namespace {
 
 constexpr const char* kPictureMarker = ".jpg";
 
-// The current directory in full, however long; empty when it cannot be read.
-std::string CurrentDirectory() {
-  std::string text;
-  DWORD needed = GetCurrentDirectoryA(0, nullptr);
-  while (needed != 0) {
-    text.resize(needed);
-    DWORD written = GetCurrentDirectoryA(needed, text.data());
-    if (written < needed) {
-      text.resize(written);
-      return text;
-    }
-    needed = written;  // it grew in between: try again with the new size
-  }
-  return {};
+bool IsSelfOrParent(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-bool IsSelfOrParent(const std::string& name) { return name == "." || name == ".."; }
+// Relative texts are read against the current directory; one that cannot be
+// told (it was removed, say) gives no list rather than a guess.
+bool CurrentDirectoryIsKnown() { return GetCurrentDirectoryA(0, nullptr) != 0; }
 
 }  // namespace
 
-ImageFileList::ImageFileList() : m_directoryText(g_imageDirectory.Get()) {
-  ScanDirectory(m_directoryText, m_directoryText);
-}
+ImageFileList::ImageFileList() : m_directoryText(g_imageDirectory.Get()) { ScanTree(); }
 
-bool ImageFileList::ScanDirectory(const std::string& name, const std::string& prefix) {
-  if (IsSelfOrParent(name)) {
-    return true;
-  }
-  // Below the top the current directory is the parent's, already known.
-  const std::string saved =
-      m_openDirectories.empty() ? CurrentDirectory() : m_openDirectories.back();
-  if (saved.empty() || !SetCurrentDirectoryA(name.c_str())) {
-    return true;
-  }
-  std::string entered = CurrentDirectory();
-  bool isCycle = std::find(m_openDirectories.begin(), m_openDirectories.end(), entered) !=
-                 m_openDirectories.end();
-  if (!entered.empty() && !isCycle) {
-    m_openDirectories.push_back(std::move(entered));
-    ScanEnteredDirectory(prefix);
-    m_openDirectories.pop_back();
-  }
-  return SetCurrentDirectoryA(saved.c_str()) != FALSE;
-}
-
-void ImageFileList::ScanEnteredDirectory(const std::string& prefix) {
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA("*.*", &found);
-  if (find == INVALID_HANDLE_VALUE) {
+void ImageFileList::ScanTree() {
+  if (m_directoryText.empty() || IsSelfOrParent(m_directoryText.c_str()) ||
+      !CurrentDirectoryIsKnown()) {
     return;
   }
-  bool inPlace = true;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      std::string subName = found.cFileName;
-      // If this directory vanished meanwhile, relative names would now lead elsewhere.
-      inPlace = ScanDirectory(subName, prefix + "/" + subName);
-    } else if (std::strstr(found.cFileName, kPictureMarker) != nullptr) {
-      AppendEntry(prefix, found.cFileName);
+  DirectoryHandle top = DirectoryHandle::Open(m_directoryText.c_str());
+  if (!top.IsOpen()) {
+    return;
+  }
+  m_topDevice = top.GetIdentity().first;
+  std::string prefix = m_directoryText;
+  ScanDirectory(top, prefix);
+}
+
+void ImageFileList::ScanDirectory(DirectoryHandle& directory, std::string& prefix) {
+  if (!m_scannedDirectories.insert(directory.GetIdentity()).second) {
+    return;
+  }
+  while (const dirent* entry = directory.NextEntry()) {
+    if (directory.IsDirectory(*entry)) {
+      if (!IsSelfOrParent(entry->d_name)) {
+        ScanSubDirectory(directory, entry->d_name, prefix);
+      }
+    } else if (std::strstr(entry->d_name, kPictureMarker) != nullptr) {
+      AppendEntry(prefix, entry->d_name);
     }
-  } while (inPlace && FindNextFileA(find, &found));
-  FindClose(find);
+  }
+}
+
+void ImageFileList::ScanSubDirectory(const DirectoryHandle& parent, const char* name,
+                                     std::string& prefix) {
+  DirectoryHandle sub = parent.OpenEntry(name);
+  if (!sub.IsOpen() || IsKernelView(sub)) {
+    return;
+  }
+  const std::size_t parentLength = prefix.size();
+  prefix.append(1, '/').append(name);
+  ScanDirectory(sub, prefix);
+  prefix.resize(parentLength);
+}
+
+// A directory of /proc, /sys and the like is entered only when the configured
+// directory itself lies there: reached from elsewhere (by a link to "/", say)
+// such trees are huge, change as they are read, and hold no pictures.
+bool ImageFileList::IsKernelView(const DirectoryHandle& directory) {
+  const dev_t device = directory.GetIdentity().first;
+  if (device == m_topDevice) {
+    return false;
+  }
+  auto known = m_pseudoDevices.find(device);
+  if (known == m_pseudoDevices.end()) {
+    known = m_pseudoDevices.emplace(device, directory.IsOnPseudoFileSystem()).first;
+  }
+  return known->second;
 }
 
 void ImageFileList::AppendEntry(const std::string& prefix, const char* fileName) {
-  std::string entry = prefix + "/" + fileName;
-  std::replace(entry.begin(), entry.end(), '\\', '/');
-  m_entries.push_back(std::move(entry));
+  const std::size_t nameLength = std::strlen(fileName);
+  std::string& entry = m_entries.emplace_back();
+  entry.reserve(prefix.size() + 1 + nameLength);
+  entry.append(prefix).append(1, '/').append(fileName, nameLength);
 }

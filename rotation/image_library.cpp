@@ -1,24 +1,49 @@
 #include "rotation/image_library.h"
 
+#include <malloc.h>
+
 #include <Magick++.h>
 
 namespace {
 
-// Debian's policy values: pictures far beyond any screen still pass.
+// Debian's policy values: pictures far beyond any screen still pass, and what
+// one decode may hold in memory, in mapped files and on disk stays bounded.
 constexpr MagickCore::MagickSizeType kDefaultSideLimit = 16000;
 constexpr MagickCore::MagickSizeType kDefaultAreaLimit = 128'000'000;
-// Without a policy the library allows sides of about 2^60 pixels.
+constexpr MagickCore::MagickSizeType kMiB = 1024 * 1024;
+constexpr MagickCore::MagickSizeType kDefaultMemoryLimit = 256 * kMiB;
+constexpr MagickCore::MagickSizeType kDefaultMapLimit = 512 * kMiB;
+constexpr MagickCore::MagickSizeType kDefaultDiskLimit = 1024 * kMiB;
+// Without a policy the library allows sides of about 2^60 pixels and a disk
+// cache without end.
 constexpr MagickCore::MagickSizeType kNoPolicySide = MagickCore::MagickSizeType{1} << 40;
+constexpr MagickCore::MagickSizeType kNoPolicyDisk = MagickCore::MagickSizeType{1} << 50;
 
-}  // namespace
+// The worker and the library's decoding threads each get an allocator arena
+// by default, and each arena keeps freed memory for itself; two serve as well.
+constexpr int kAllocatorArenas = 2;
 
-void InitializeImageLibrary(const char* argv0) {
-  Magick::InitializeMagick(argv0);
-  // A system policy stays in force as it is; only its absence is filled in.
+void FillInMissingPolicy() {
   if (Magick::ResourceLimits::width() >= kNoPolicySide ||
       Magick::ResourceLimits::height() >= kNoPolicySide) {
     Magick::ResourceLimits::width(kDefaultSideLimit);
     Magick::ResourceLimits::height(kDefaultSideLimit);
     Magick::ResourceLimits::area(kDefaultAreaLimit);
   }
+  if (Magick::ResourceLimits::disk() >= kNoPolicyDisk) {
+    Magick::ResourceLimits::memory(kDefaultMemoryLimit);
+    Magick::ResourceLimits::map(kDefaultMapLimit);
+    Magick::ResourceLimits::disk(kDefaultDiskLimit);
+  }
+}
+
+}  // namespace
+
+void InitializeImageLibrary(const char* argv0) {
+  mallopt(M_ARENA_MAX, kAllocatorArenas);
+  Magick::InitializeMagick(argv0);
+  // A system policy stays in force as it is; only its absence is filled in.
+  // (The library's time limit is left alone: it counts from the first picture
+  // of the process, not of the decode, and ends the whole process when hit.)
+  FillInMissingPolicy();
 }

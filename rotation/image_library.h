@@ -5,7 +5,9 @@
 // nothing.
 #pragma once
 
-// Loads the library's configuration and the system's resource policy (size
-// and memory limits); where the policy sets no size limit, a moderate one applies.
-// `argv0` may be null: the library then finds its own executable's path.
+// Loads the library's configuration and the system's resource policy (size,
+// memory, mapped and disk limits); where the policy sets none, moderate ones
+// apply. `argv0` may be null: the library then finds its own executable's
+// path. Also keeps the allocator to few arenas, so memory a pass freed can
+// go back to the system.
 void InitializeImageLibrary(const char* argv0);

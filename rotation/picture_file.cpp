@@ -25,11 +25,12 @@ class FileDescriptor {
 };
 
 // Reads up to `limit` bytes; one byte more than `limit` marks an over-long file.
-bool ReadAtMost(int fd, std::size_t limit, std::string& content) {
-  content.resize(limit + 1);
+bool ReadAtMost(int fd, std::size_t limit, PictureBytes& content) {
+  const std::size_t capacity = limit + 1;
+  content.data = std::make_unique_for_overwrite<char[]>(capacity);
   std::size_t filled = 0;
-  while (filled < content.size()) {
-    ssize_t got = read(fd, content.data() + filled, content.size() - filled);
+  while (filled < capacity) {
+    ssize_t got = read(fd, content.data.get() + filled, capacity - filled);
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -41,13 +42,13 @@ bool ReadAtMost(int fd, std::size_t limit, std::string& content) {
     }
     filled += static_cast<std::size_t>(got);
   }
-  content.resize(filled);
+  content.size = filled;
   return filled <= limit;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadPictureFile(const std::string& path, std::size_t maxBytes) {
+std::optional<PictureBytes> ReadPictureFile(const std::string& path, std::size_t maxBytes) {
   // Non-blocking so that opening a FIFO does not wait for a writer.
   FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.Get() < 0) {
@@ -58,10 +59,10 @@ std::optional<std::string> ReadPictureFile(const std::string& path, std::size_t 
       static_cast<unsigned long long>(status.st_size) > maxBytes) {
     return std::nullopt;
   }
-  std::string content;
+  PictureBytes content;
   // A file still growing while it is read is refused; it is not finished yet.
   if (!ReadAtMost(file.Get(), static_cast<std::size_t>(status.st_size), content) ||
-      content.empty()) {
+      content.size == 0) {
     return std::nullopt;
   }
   return content;

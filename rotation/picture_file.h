@@ -4,10 +4,16 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+
+struct PictureBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+};
 
 // The whole content of the regular file at `path` (links followed), or nothing
 // when it is missing, unreadable, not a regular file, empty or larger than
 // `maxBytes`. A FIFO or device never blocks the caller.
-std::optional<std::string> ReadPictureFile(const std::string& path, std::size_t maxBytes);
+std::optional<PictureBytes> ReadPictureFile(const std::string& path, std::size_t maxBytes);

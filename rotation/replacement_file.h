@@ -2,7 +2,8 @@
 // beside it and renamed over it only when complete and on disk, so a reader
 // sees the old file or the new one, never a part.
 //
-// Threading: one object per thread.
+// Threading: one object per thread. While an object lives it holds a lock on
+// its temporary file, which tells another process the file is in use.
 #pragma once
 
 #include <string>
@@ -21,8 +22,14 @@ class ReplacementFile {
   bool IsOpen() const { return m_fd >= 0; }
   // Where to write the new content (by name; it is created already).
   const std::string& TemporaryPath() const { return m_temporaryPath; }
+  // The temporary file, open for writing at its start.
+  int Descriptor() const { return m_fd; }
   // Flushes the written content to disk and renames it onto the final path.
   bool Commit();
+
+  // Removes the temporary files of `finalPath` that no live ReplacementFile
+  // holds: those of a process that ended before it could commit or clean up.
+  static void RemoveAbandoned(const std::string& finalPath);
 
  private:
   std::string m_finalPath;

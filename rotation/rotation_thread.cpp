@@ -1,16 +1,17 @@
 #include "rotation/rotation_thread.h"
 
 #include <algorithm>
-#include <random>
 #include <string>
 
 #include "app/shared_settings.h"
 #include "platform/afx/afx_msgbox.h"
 #include "platform/winapi/sync.h"
 #include "platform/winapi/sysparams.h"
-#include "rotation/wallpaper_bitmap.h"
+#include "rotation/idle_memory.h"
 #include "rotation/image_file_list.h"
 #include "rotation/image_library.h"
+#include "rotation/try_order.h"
+#include "rotation/wallpaper_bitmap.h"
 
 namespace {
 
@@ -19,10 +20,9 @@ constexpr std::uint64_t kMillisecondsPerMinute = 60000;
 // The longest piece one wait can carry: INFINITE itself would never time out.
 constexpr std::uint64_t kLongestWaitPiece = INFINITE - 1;
 
-// One try: a fresh random choice, its conversion, the wallpaper call. A picture
-// the library cannot read or the bitmap it cannot write fails the try.
-bool TryRandomEntry(const ImageFileList& list) {
-  const std::string& chosen = list.GetAt(PickEntryIndex(GetTickCount(), list.GetCount()));
+// One try: its conversion and the wallpaper call. A picture the library cannot
+// read or the bitmap it cannot write fails the try.
+bool TryEntry(const std::string& chosen) {
   if (!ConvertToWallpaperBitmap(chosen)) {
     return false;
   }
@@ -31,19 +31,37 @@ bool TryRandomEntry(const ImageFileList& list) {
                                SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) == 1;
 }
 
-}  // namespace
-
-std::size_t PickEntryIndex(DWORD seed, std::size_t count) {
-  std::mt19937 generator(seed);
-  return static_cast<std::size_t>(static_cast<std::uint64_t>(generator()) % count);
+// Anything a try throws (memory running out, the desktop's call failing in an
+// unforeseen way) fails that try only; the worker goes on.
+bool TryEntrySurvivingExceptions(const std::string& chosen) {
+  try {
+    return TryEntry(chosen);
+  } catch (...) {
+    return false;
+  }
 }
+
+// Builds the list, tries it, and lets the list go before the worker waits.
+void RunOnePass() {
+  try {
+    ImageFileList list;
+    SetRandomWallpaper(list);
+  } catch (...) {
+    // A pass that could not even be built (memory ran out in the scan) or
+    // whose message box failed ends here; the next one comes after the wait.
+  }
+  ReturnFreeMemoryToSystem();
+}
+
+}  // namespace
 
 void SetRandomWallpaper(const ImageFileList& list) {
   if (list.GetCount() == 0) {
     return;
   }
+  TryOrder order(GetTickCount(), list.GetCount());
   for (int tries = 0; tries < kMaxWallpaperTries; ++tries) {
-    if (TryRandomEntry(list)) {
+    if (TryEntrySurvivingExceptions(list.GetAt(order.Next()))) {
       return;
     }
   }
@@ -77,9 +95,9 @@ UINT RotationThreadProc(LPVOID) {
   // Here rather than before the icon: nothing else uses the library, and the
   // icon docks without waiting for its configuration to load.
   InitializeImageLibrary(nullptr);
+  RemoveLeftoverBitmaps();
   for (;;) {
-    ImageFileList list;
-    SetRandomWallpaper(list);
+    RunOnePass();
     WaitForNextPass();
   }
 }

@@ -14,17 +14,17 @@
 class ImageFileList;
 
 // The worker thread's function; never returns. `parameter` is not used.
+// It first removes what a run cut short left of its bitmap, then runs passes;
+// each pass's list and memory are let go before its wait.
 UINT RotationThreadProc(LPVOID parameter);
 
 // Tries at most this many pictures a pass before telling the user.
 inline constexpr int kMaxWallpaperTries = 10;
 
-// The entry a try with the tick count `seed` takes: the first output of a
-// freshly seeded MT19937, modulo `count` (which is not 0).
-std::size_t PickEntryIndex(DWORD seed, std::size_t count);
-
 // One pass over a built list: up to kMaxWallpaperTries conversions and
-// wallpaper calls, then the failure message if none took. Nothing for an empty list.
+// wallpaper calls, each on an entry not tried yet in this pass (see TryOrder,
+// seeded from the tick count), then the failure message if none took. A try
+// that throws counts as failed. Nothing for an empty list.
 void SetRandomWallpaper(const ImageFileList& list);
 
 // How long the wait after a pass lasts for `minutes`; nothing means until the

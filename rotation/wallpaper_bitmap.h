@@ -11,3 +11,7 @@ inline constexpr char WallpaperBitmapPath[] = "c:/windows/zidovarer.bmp";
 // Converts the picture into WallpaperBitmapPath, at that path's place on this
 // machine (see ConvertPictureToBitmap).
 bool ConvertToWallpaperBitmap(const std::string& picturePath);
+
+// Removes the temporary bitmaps a run that was killed or crashed mid-write left
+// beside WallpaperBitmapPath; one another running copy is writing stays.
+void RemoveLeftoverBitmaps();

@@ -8,6 +8,8 @@
 #include <Magick++.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,12 @@ struct BitmapFacts {
   double yPixelsPerInch;
 };
 
+// From the file's bytes, so that the path means nothing to the library.
 BitmapFacts ReadBack(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   Magick::Image image;
-  image.read(path);
+  image.read(Magick::Blob(bytes.data(), bytes.size()));
   const double toInch =
       image.resolutionUnits() == Magick::PixelsPerCentimeterResolution ? 2.54 : 1.0;
   return {image.magick(), image.columns(), image.rows(), image.xResolution() * toInch,
@@ -127,6 +132,9 @@ TEST_F(BitmapConversionTest, BadPicturesFailAndLeaveTheOldBitmapAlone) {
            Case{"text", "caption:hello"},
            Case{"header only", jpeg.substr(0, 20)},
            Case{"65500x65500 header", testing_support::WithClaimedSize(jpeg, 65500, 65500)},
+           // Within every size limit, but 300 bytes cannot hold 128 MP.
+           Case{"16000x8000 header on 300 bytes",
+                testing_support::WithClaimedSize(jpeg, 16000, 8000).substr(0, 300)},
        }) {
     std::string picture = m_tree.AddFile("in/bad.jpg", c.content);
     EXPECT_FALSE(ConvertPictureToBitmap(picture, Bitmap())) << c.what;
@@ -152,6 +160,19 @@ TEST_F(BitmapConversionTest, LinkToAPictureIsFollowed) {
   std::filesystem::create_symlink(picture, m_tree.Path("in/link.jpg"));
   ASSERT_TRUE(ConvertPictureToBitmap(m_tree.Path("in/link.jpg"), Bitmap()));
   EXPECT_EQ(ReadBack(Bitmap()).columns, 6u);
+}
+
+// The bitmap's own path may hold what the library would read as a scene
+// number, a frame or a format, e.g. in a user's data folder.
+TEST_F(BitmapConversionTest, BitmapPathIsWrittenAsItIs) {
+  std::string picture = m_tree.AddFile("in/a.jpg", MakeJpegBytes(12, 10));
+  for (const char* folder : {"out%d", "out[0]", "bmp:out", "out|x", "-"}) {
+    const std::string bitmap = m_tree.Path(folder) + "/zidovarer.bmp";
+    ASSERT_TRUE(ConvertPictureToBitmap(picture, bitmap)) << folder;
+    EXPECT_EQ(ReadBack(bitmap).columns, 12u) << folder;
+    EXPECT_EQ(FolderContent(m_tree.Path(folder)), std::vector<std::string>{"zidovarer.bmp"})
+        << folder;
+  }
 }
 
 TEST_F(BitmapConversionTest, UnwritableBitmapFolderFails) {

@@ -94,7 +94,8 @@ TEST_F(ImageFileListTest, EntriesKeepTheConfiguredTextAsPrefix) {
            Case{root + "/Photos/", root + "/Photos//a.jpg"},
            Case{root + "/Pictures", root + "/Pictures/2008/summer/x.jpg"},
            Case{root + "/Photos/../Photos", root + "/Photos/../Photos/a.jpg"},
-           Case{root + "/back\\slash", root + "/back/slash/c.jpg"},
+           // Linux names keep their backslashes: they are part of the name.
+           Case{root + "/back\\slash", root + "/back\\slash/c.jpg"},
        }) {
     EXPECT_EQ(ListFor(c.configured), std::vector<std::string>{c.expected}) << c.configured;
   }
@@ -160,6 +161,37 @@ TEST_F(ImageFileListTest, DirectoryLinksAreEnteredButACycleEnds) {
   const std::string top = m_tree.Path("P");
 
   EXPECT_EQ(Sorted(ListFor(top)), Sorted({top + "/a.jpg", top + "/other/b.jpg"}));
+}
+
+// /proc leads back to real folders (each process's current directory, say);
+// reached through a link it is not entered, so nothing comes from there.
+TEST_F(ImageFileListTest, KernelViewsReachedThroughLinksAreNotEntered) {
+  m_tree.AddFile("P/a.jpg");
+  m_tree.AddFile("elsewhere/x.jpg");
+  std::filesystem::create_directory_symlink("/proc", m_tree.Path("P/proc"));
+  std::filesystem::create_directory_symlink("/sys", m_tree.Path("P/sys"));
+  ASSERT_EQ(chdir(m_tree.Path("elsewhere").c_str()), 0);
+  const std::string top = m_tree.Path("P");
+
+  EXPECT_EQ(ListFor(top), std::vector<std::string>{top + "/a.jpg"});
+}
+
+// Two links to one folder: its pictures are listed once, under the link the
+// file system delivers first.
+TEST_F(ImageFileListTest, AFolderReachedTwiceIsScannedOnce) {
+  m_tree.AddFile("Shared/s.jpg");
+  std::filesystem::create_directories(m_tree.Path("P"));
+  std::filesystem::create_directory_symlink(m_tree.Path("Shared"), m_tree.Path("P/one"));
+  std::filesystem::create_directory_symlink(m_tree.Path("Shared"), m_tree.Path("P/two"));
+  const std::string top = m_tree.Path("P");
+
+  std::string first;
+  for (const std::string& name : EnumerationOrder(top)) {
+    if (first.empty() && (name == "one" || name == "two")) {
+      first = name;
+    }
+  }
+  EXPECT_EQ(ListFor(top), std::vector<std::string>{top + "/" + first + "/s.jpg"});
 }
 
 TEST_F(ImageFileListTest, DanglingLinksAreNotEntered) {

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <random>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/shared_settings.h"
 #include "platform/host/scripted/scripted_host.h"
@@ -20,6 +23,7 @@
 #include "rotation/wallpaper_bitmap.h"
 #include "rotation/image_file_list.h"
 #include "rotation/image_library.h"
+#include "rotation/try_order.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/test_pictures.h"
 
@@ -73,7 +77,7 @@ class RotationWorkerTest : public ::testing::Test {
   host::ScriptedHost m_host;
 };
 
-TEST(PickEntryIndexTest, IsTheFirstOutputOfAFreshMt19937ModuloTheCount) {
+TEST(TryOrderTest, FirstTryIsTheFirstOutputOfAFreshMt19937ModuloTheCount) {
   // First outputs of the published generator for these seeds.
   struct Case {
     DWORD seed;
@@ -81,17 +85,45 @@ TEST(PickEntryIndexTest, IsTheFirstOutputOfAFreshMt19937ModuloTheCount) {
   };
   for (const Case& c : {Case{5489, 3499211612u}, Case{1, 1791095845u}, Case{0, 2357136044u}}) {
     for (std::size_t count : {1u, 2u, 7u, 1000u}) {
-      EXPECT_EQ(PickEntryIndex(c.seed, count), c.firstOutput % count) << c.seed << " " << count;
+      EXPECT_EQ(TryOrder(c.seed, count).Next(), c.firstOutput % count) << c.seed << " " << count;
     }
   }
 }
 
-TEST(PickEntryIndexTest, SameTickCountChoosesTheSameEntry) {
-  std::mt19937 seeds(42);
-  for (int i = 0; i < 100; ++i) {
-    DWORD seed = seeds();
-    EXPECT_EQ(PickEntryIndex(seed, 12345), PickEntryIndex(seed, 12345));
+std::vector<std::size_t> Tries(DWORD seed, std::size_t count, int tries) {
+  TryOrder order(seed, count);
+  std::vector<std::size_t> taken;
+  for (int i = 0; i < tries; ++i) {
+    taken.push_back(order.Next());
   }
+  return taken;
+}
+
+// Ten tries inside one millisecond used to take one entry ten times.
+TEST(TryOrderTest, TriesOfAPassTakeDistinctEntriesAndReachEveryOneOfTenOrFewer) {
+  for (std::size_t count : {1u, 2u, 3u, 9u, 10u, 11u, 1000u, 1'000'000u}) {
+    for (DWORD seed : {0u, 1u, 5489u, 4'000'000'000u}) {
+      const std::vector<std::size_t> taken = Tries(seed, count, kMaxWallpaperTries);
+      const std::size_t distinctExpected =
+          std::min(count, static_cast<std::size_t>(kMaxWallpaperTries));
+      std::set<std::size_t> distinct(taken.begin(), taken.begin() + distinctExpected);
+      EXPECT_EQ(distinct.size(), distinctExpected) << count << " " << seed;
+      EXPECT_LT(*std::max_element(taken.begin(), taken.end()), count) << count << " " << seed;
+    }
+  }
+}
+
+TEST(TryOrderTest, OnceEveryEntryWasTriedANewRoundBegins) {
+  const std::vector<std::size_t> taken = Tries(77, 3, 9);
+  for (std::size_t round = 0; round < 3; ++round) {
+    std::set<std::size_t> entries(taken.begin() + 3 * round, taken.begin() + 3 * round + 3);
+    EXPECT_EQ(entries, (std::set<std::size_t>{0, 1, 2})) << round;
+  }
+}
+
+TEST(TryOrderTest, PassesStartingAtTheSameTickTakeTheSameEntriesAndOthersDiffer) {
+  EXPECT_EQ(Tries(123456, 1000, 10), Tries(123456, 1000, 10));
+  EXPECT_NE(Tries(123456, 1000, 10), Tries(123457, 1000, 10));
 }
 
 TEST(WaitMillisecondsForTest, FitsEveryMinuteValue) {
@@ -168,6 +200,31 @@ TEST_F(RotationWorkerTest, UnreadablePicturesFailTriesAndTheWorkerGoesOn) {
   RunPass();
   EXPECT_EQ(m_host.Wallpapers().size(), 1u);
   EXPECT_EQ(m_host.MessageBoxes().size(), 1u);
+}
+
+// Whatever a try throws fails that try only: the next try follows, and ten
+// such tries end in the one message.
+TEST_F(RotationWorkerTest, ATryThatThrowsFailsOnlyThatTry) {
+  m_tree.AddFile("pictures/a.jpg", MakeJpegBytes(8, 8));
+  m_tree.AddFile("pictures/b.jpg", MakeJpegBytes(8, 8));
+  struct Case {
+    const char* what;
+    int throwingCalls;
+    std::size_t messages;
+  };
+  for (const Case& c : {Case{"first call out of memory", 1, 0}, Case{"every call", 100, 1}}) {
+    int calls = 0;
+    m_host.answerSetWallpaper = [&](const std::string&) -> bool {
+      if (++calls <= c.throwingCalls) {
+        throw std::bad_alloc();
+      }
+      return true;
+    };
+    const std::size_t messagesBefore = m_host.MessageBoxes().size();
+    RunPass();
+    EXPECT_EQ(calls, std::min(c.throwingCalls + 1, kMaxWallpaperTries)) << c.what;
+    EXPECT_EQ(m_host.MessageBoxes().size() - messagesBefore, c.messages) << c.what;
+  }
 }
 
 TEST_F(RotationWorkerTest, UnwritableBitmapFolderFailsTriesAndTheWorkerGoesOn) {
@@ -249,6 +306,29 @@ TEST_F(RotationThreadProcTest, ZeroMinutesMakesPassesFollowWithoutPause) {
   m_tree.AddFile("pictures/a.jpg", MakeJpegBytes(8, 8));
   g_rotateMinutes = 0;
   RunWorkerUntilWallpaperCall(3);
+}
+
+// A pass whose very end throws (here the message box) does not end the worker.
+TEST_F(RotationThreadProcTest, AnExceptionOutOfAPassLeavesTheWorkerRunning) {
+  m_tree.AddFile("pictures/a.jpg", MakeJpegBytes(8, 8));
+  g_rotateMinutes = 0;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        int calls = 0;
+        m_host.answerSetWallpaper = [&](const std::string&) {
+          if (++calls > kMaxWallpaperTries) {
+            std::_Exit(0);  // the second pass began
+          }
+          return false;
+        };
+        m_host.answerMessageBox = [](const host::ScriptedHost::MessageBoxRequest&) -> int {
+          throw std::runtime_error("the box could not be shown");
+        };
+        RotationThreadProc(nullptr);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RotationThreadProcTest, SettingsChangeStartsTheNextPassAtOnce) {
