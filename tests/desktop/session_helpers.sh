@@ -4,6 +4,8 @@
 # installed, and everything the test started ended with it.
 #   source session_helpers.sh
 #   sh_enter_session "$@"          # first thing: re-runs the test inside the session
+#                                  # (as SH_TEST_USER when set and run as root;
+#                                  # screenshots to SH_SHOTS when set)
 #   sh_require NAME COMMAND...     # exit 77 unless the desktop is wanted and installed
 #   sh_spawn NAME COMMAND...       # a background process, logged to $SH_LOGS/NAME.log
 SH_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -46,6 +48,8 @@ sh_enter_session() {
   chmod 755 "$work"
   mkdir -p "$work"/{home,config,data,cache,runtime,logs}
   chmod 700 "$work/runtime"
+  local as_user=()
+  [ -n "${SH_TEST_USER:-}" ] && [ "$(id -u)" -eq 0 ] && as_user=($(sh_test_user_command "$work"))
   (
     unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY DISPLAY XAUTHORITY SESSION_MANAGER \
       DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION XDG_SESSION_TYPE \
@@ -54,11 +58,24 @@ sh_enter_session() {
       XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime \
       NO_AT_BRIDGE=1 LANG=C.UTF-8
     cd "$HOME" || exit 1
-    exec dbus-run-session -- bash "$SH_SCRIPT" "$@"
+    exec "${as_user[@]}" dbus-run-session -- bash "$SH_SCRIPT" "$@"
   )
   status=$?
+  # Screenshots (*.png in the logs) outlive the session, next to the program.
+  [ -n "${SH_SHOTS:-}" ] && mkdir -p "$SH_SHOTS" && cp "$work"/logs/*.png "$SH_SHOTS"/ 2>/dev/null
   rm -rf "$work"
   exit "$status"
+}
+
+# sh_test_user_command WORK: the command prefix that runs as the unprivileged
+# user SH_TEST_USER (made here if the machine has none), with WORK made theirs.
+# For desktops that refuse to run as root, such as sway.
+sh_test_user_command() {
+  id -u "$SH_TEST_USER" >/dev/null 2>&1 ||
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+      "$SH_TEST_USER" || fail "cannot make the test user $SH_TEST_USER"
+  chown -R "$SH_TEST_USER:" "$1"
+  echo setpriv --reuid="$(id -u "$SH_TEST_USER")" --regid="$(id -g "$SH_TEST_USER")" --clear-groups
 }
 
 sh_spawn() {
