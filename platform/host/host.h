@@ -3,7 +3,8 @@
 // The platform stand-in (platform/winapi, platform/afx) hands to the host only
 // what a person sees or what the desktop owns. Two implementations exist: the
 // Qt host (platform/host/qt), and the scripted host (platform/host/scripted)
-// that tests drive.
+// that tests drive. What happens on the desktop comes back up through the
+// host::DesktopEvents the host is given (platform/host/desktop_events.h).
 //
 // Threading: one host is installed per process, before the user-interface
 // thread creates its first window. WaitForEvents is called only by the
