@@ -3,13 +3,14 @@
 # Wayland display, its item shows in the bar, its first pass puts the picture
 # on the screen through one swaybg, each later pass replaces that swaybg, and
 # none is left when Brelo ends. Without swaybg Brelo says once what it lacks
-# and keeps running. sway refuses to run as root: the test runs as a user of
+# and keeps running. The bar's menu is the item's exported menu: Brelo's
+# entries, and its Quit ends Brelo with status 0. sway refuses to run as root: the test runs as a user of
 # its own. Settings come from a prepared settings store: the keyboard and
 # mouse tools of X do not reach a Wayland desktop.
 set -u
 brelo=$(realpath "$1") || exit 1
 source "$(dirname "$0")/session_helpers.sh"
-sh_require sway sway swaybg grim waybar setpriv dbus-send convert
+sh_require sway sway swaybg grim waybar setpriv dbus-send gdbus convert
 SH_TEST_USER=brelotest SH_SHOTS=$(dirname "$brelo")/desktop-screenshots sh_enter_session "$brelo"
 
 # ---- what a person sees -------------------------------------------------------
@@ -29,17 +30,18 @@ watcher_items() {
     /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
     string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems 2>/dev/null
 }
-# Brelo's item is known to the bar's watcher under a bus name its process owns.
-item_registered() {
+# The bus name under which the bar's watcher knows Brelo's item: one its process owns.
+brelo_item() {
   local name pid
   for name in $(watcher_items | grep -o ':[0-9.]*\|org\.kde\.StatusNotifierItem-[0-9-]*'); do
     pid=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
       org.freedesktop.DBus.GetConnectionUnixProcessID "string:${name%%/*}" 2>/dev/null |
       awk '{print $2}')
-    [ "$pid" = "$brelo_pid" ] && return 0
+    [ "$pid" = "$brelo_pid" ] && { echo "${name%%/*}"; return 0; }
   done
   return 1
 }
+item_registered() { brelo_item >/dev/null; }
 
 # ---- the desktop ---------------------------------------------------------------
 cat >"$SH_WORK/sway.conf" <<'CONF'
@@ -101,11 +103,32 @@ first=$(swaybg_pids)
 wait_for 150 one_swaybg_other_than "$first" || fail "the next pass did not replace swaybg ($(swaybg_pids | tr '\n' ' '))"
 screen_is_red || fail "the picture went away when swaybg was replaced"
 
-kill -TERM "$brelo_pid"
-wait_for 20 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
+# The menu the bar shows: the item's exported menu with Brelo's entries.
+# "Quit" clicked there, as the bar does on a choice, ends Brelo with status 0.
+menu_layout() {
+  local item=$1 path
+  path=$(gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu |
+    grep -o "objectpath '[^']*'" | cut -d"'" -f2)
+  [ -n "$path" ] && [ "$path" != /NO_DBUSMENU ] || return 1
+  echo "$path"
+  gdbus call --session --dest "$item" --object-path "$path" \
+    --method com.canonical.dbusmenu.GetLayout 0 '@i -1' '@as []'
+}
+item=$(brelo_item) || fail "no bus name of Brelo's item"
+layout=$(menu_layout "$item") || fail "Brelo's item $item exports no menu: $(gdbus call --session --dest "$item" --object-path /StatusNotifierItem --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu 2>&1)"
+menu_path=$(head -n1 <<<"$layout")
+labels=$(grep -o "'label': <'[^']*'>" <<<"$layout" | cut -d"'" -f4 | tr -d _ | paste -sd'|')
+[ "$labels" = "About Brelo...|Settings...|Quit" ] || fail "the exported menu shows: $labels"
+quit_id=$(grep -o "<([0-9]*, {[^}]*'label': <'_*Quit'>" <<<"$layout" | grep -o '^<([0-9]*' | tr -d '<(')
+[ -n "$quit_id" ] || fail "no Quit entry in the exported menu"
+gdbus call --session --dest "$item" --object-path "$menu_path" \
+  --method com.canonical.dbusmenu.Event "$quit_id" clicked '<0>' 0 >/dev/null ||
+  fail "the Quit entry could not be clicked"
+wait_for 20 process_gone "$brelo_pid" || fail "Brelo did not end after Quit"
 wait "$brelo_pid"
 status=$?
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+[ "$status" -eq 0 ] || fail "exit status $status after Quit"
 wait_for 20 no_swaybg || fail "swaybg was left running after Brelo ended: $(ps -o pid=,stat=,ppid=,comm= -p "$(swaybg_pids | head -n1)")"
 grep -q "brelo:" "$SH_LOGS/brelo.log" && fail "Brelo complained: $(cat "$SH_LOGS/brelo.log")"
 echo "PASS"
