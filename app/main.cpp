@@ -6,19 +6,24 @@
 #include "platform/afx/win_app.h"
 #include "platform/host/qt/display_check.h"
 #include "platform/host/qt/qt_host.h"
+#include "platform/host/qt/single_instance/single_instance.h"
 #include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
-#include "rotation/image_library.h"
 
 int main(int argc, char** argv) {
   if (auto reason = host::qt::MissingDisplayReason()) {
     std::fprintf(stderr, "brelo: %s\n", reason->c_str());
     return 1;
   }
+  auto instance = host::qt::SingleInstance::Claim();
+  if (!instance) {
+    std::fprintf(stderr, "Brelo is already running\n");
+    return 0;
+  }
   AfxCloseMainWindowOnTerminationSignals();
-  InitializeImageLibrary(argv[0]);
   host::qt::QtHost desktop(argc, argv, winapi::PlatformDesktopEvents());
   host::Install(&desktop);
+  instance->ServeLaterStarts(winapi::PlatformDesktopEvents());
   winapi::WaitThroughHostOnThisThread();
 
   int exitCode = AfxWinMain();

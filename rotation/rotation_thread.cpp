@@ -10,6 +10,7 @@
 #include "platform/winapi/sysparams.h"
 #include "rotation/wallpaper_bitmap.h"
 #include "rotation/image_file_list.h"
+#include "rotation/image_library.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ void WaitForNextPass() {
 }
 
 UINT RotationThreadProc(LPVOID) {
+  // Here rather than before the icon: nothing else uses the library, and the
+  // icon docks without waiting for its configuration to load.
+  InitializeImageLibrary(nullptr);
   for (;;) {
     ImageFileList list;
     SetRandomWallpaper(list);

@@ -57,8 +57,9 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
 namespace winapi {
-// Handles the sent messages waiting for the calling thread; the Qt host calls it
-// from foreign nested loops (a message box) so cross-thread senders never hang.
+// Handles the sent messages waiting for the calling thread. The desktop's
+// events run it when the host's loop wakes inside a foreign nested loop (a
+// message box), so cross-thread senders never hang.
 void HandleSentMessages();
 // Handles everything pending on the calling thread's queue without waiting;
 // returns false once WM_QUIT was seen. Tests use it to let queued work run.

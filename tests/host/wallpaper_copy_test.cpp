@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 #include <string>
 
 #include "platform/host/qt/wallpaper/wallpaper_copy.h"
@@ -33,18 +35,58 @@ std::string Contents(const std::string& path) {
   return text.str();
 }
 
+// The converter's way: the whole new bitmap renamed over the old one.
+void ReplaceBitmap(const std::string& bitmap, const std::string& content) {
+  const std::string next = bitmap + ".next";
+  std::ofstream(next, std::ios::binary) << content;
+  std::filesystem::rename(next, bitmap);
+}
+
 TEST(WallpaperCopy, AlternatesAndLeavesNoTemporaryFiles) {
   wallpaper_test::TempDir dir;
   const std::string bitmap = dir / "zidovarer.bmp";
   const char* const expected[] = {"zidovarer-a.bmp", "zidovarer-b.bmp", "zidovarer-a.bmp"};
   int round = 0;
   for (const char* name : expected) {
-    std::ofstream(bitmap, std::ios::binary) << "picture " << ++round;
+    ReplaceBitmap(bitmap, "picture " + std::to_string(++round));
     const auto copy = MakeWallpaperCopy(bitmap);
     ASSERT_EQ(copy, dir / name);
     EXPECT_EQ(Contents(*copy), Contents(bitmap));
     MarkWallpaperCopyShown(bitmap, *copy);
   }
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 3);
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The new name costs no second bitmap, and keeps its picture when the
+// converter renames the next bitmap into place.
+TEST(WallpaperCopy, LinksTheBitmapAndKeepsThePictureOnShow) {
+  wallpaper_test::TempDir dir;
+  const std::string bitmap = dir / "zidovarer.bmp";
+  std::ofstream(bitmap, std::ios::binary) << "first picture";
+
+  const auto copy = MakeWallpaperCopy(bitmap);
+  ASSERT_TRUE(copy);
+  EXPECT_NE(Inode(bitmap), 0u);
+  EXPECT_EQ(Inode(*copy), Inode(bitmap));
+
+  ReplaceBitmap(bitmap, "second picture");
+  EXPECT_EQ(Contents(*copy), "first picture");
+
+  // The next change goes to the other name, linked to the new bitmap; no
+  // temporary link names are left.
+  MarkWallpaperCopyShown(bitmap, *copy);
+  const auto second = MakeWallpaperCopy(bitmap);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, copy);
+  EXPECT_EQ(Inode(*second), Inode(bitmap));
+  EXPECT_EQ(Contents(*copy), "first picture");
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 3);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <QColor>
 #include <QFile>
 
+#include "bitmap_fixture.h"
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
 #include "wallpaper_test_support.h"
 
@@ -230,22 +232,95 @@ TEST(RootWallpaper, SendsALargeScreenInPieces) {
   ExpectScreenShows(server, QColor(250, 200, 10));
 }
 
-TEST(RootWallpaper, LeavesAPixmapAloneThatOnlyOnePropertyNames) {
-  XServer server(24);
-  TempDir dir;
-  const std::string bitmap = dir / "zidovarer.bmp";
-  wallpaper_test::WriteBitmap(bitmap, 64, 48, Qt::green);
-  // Another program's live pixmap, named only by _XROOTPMAP_ID.
-  const xcb_pixmap_t foreign = xcb_generate_id(server.connection());
-  xcb_create_pixmap(server.connection(), server.screen()->root_depth, foreign, server.root(), 8, 8);
-  server.SetPixmapProperty("_XROOTPMAP_ID", foreign);
+// How earlier setters leave their pixmap, and whether the change may free it.
+TEST(RootWallpaper, FreesARetainedPixmapAndLeavesALiveOneAlone) {
+  enum class Esetroot { Same, Absent, Other };
+  struct SetterCase {
+    const char* name;
+    Esetroot esetroot;  // what ESETROOT_PMAP_ID names
+    bool retained;      // the setter has gone, leaving its pixmap behind
+    bool freed;
+  } const cases[] = {
+      {"a setter of both properties", Esetroot::Same, true, true},
+      {"a setter of _XROOTPMAP_ID alone", Esetroot::Absent, true, true},
+      {"a live program the properties disagree on", Esetroot::Other, false, false},
+  };
+  for (const SetterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    XServer server(24);
+    TempDir dir;
+    const std::string bitmap = dir / "zidovarer.bmp";
+    wallpaper_test::WriteBitmap(bitmap, 64, 48, Qt::green);
+    xcb_connection_t* setter =
+        c.retained ? xcb_connect(server.display().c_str(), nullptr) : server.connection();
+    const xcb_pixmap_t pixmap = xcb_generate_id(setter);
+    xcb_create_pixmap(setter, server.screen()->root_depth, pixmap, server.root(), 8, 8);
+    if (c.retained) {
+      for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        if (c.esetroot != Esetroot::Same && std::string(name) == "ESETROOT_PMAP_ID") continue;
+        ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+            setter, xcb_intern_atom(setter, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+        xcb_change_property(setter, XCB_PROP_MODE_REPLACE, server.root(), atom->atom,
+                            XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+      }
+      xcb_set_close_down_mode(setter, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+      std::free(xcb_get_input_focus_reply(setter, xcb_get_input_focus(setter), nullptr));
+      xcb_disconnect(setter);
+    } else {
+      server.SetPixmapProperty("_XROOTPMAP_ID", pixmap);
+    }
+    if (c.esetroot == Esetroot::Other) server.SetPixmapProperty("ESETROOT_PMAP_ID", pixmap + 1);
+    ASSERT_TRUE(server.DrawableSize(pixmap));
+    const auto environment = X11OnlySession(server.display());
+
+    ASSERT_TRUE(SetOnWorker(bitmap));
+
+    EXPECT_EQ(!server.DrawableSize(pixmap), c.freed);
+    EXPECT_FALSE(xcb_connection_has_error(server.connection()));
+    EXPECT_NE(server.PixmapProperty("_XROOTPMAP_ID"), pixmap);
+    ExpectScreenShows(server, Qt::green);
+  }
+}
+
+// Photos far beyond Qt's own image size limit, at a common screen size: the
+// bands across the whole width show where they lie in the picture.
+TEST(RootWallpaper, ShowsPhotosOfManyMegapixels) {
+  struct PhotoCase {
+    const char* name;
+    int width, height;
+  } const cases[] = {
+      {"48 MP", 8000, 6000},
+      {"100 MP", 12500, 8000},
+  };
+  const QColor bands[] = {QColor(200, 40, 40), QColor(40, 200, 120), QColor(40, 60, 220)};
+  XServer server(24, 1920, 1080);
+  ASSERT_FALSE(xcb_connection_has_error(server.connection()));
   const auto environment = X11OnlySession(server.display());
+  for (const PhotoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string bitmap = dir / "zidovarer.bmp";
+    ASSERT_TRUE(bitmap_fixture::WriteColumnBands(bitmap, c.width, c.height,
+                                                 {bands[0], bands[1], bands[2]}));
 
-  ASSERT_TRUE(SetOnWorker(bitmap));
+    ASSERT_TRUE(SetOnWorker(bitmap));
 
-  EXPECT_TRUE(server.DrawableSize(foreign)) << "the other program's pixmap was freed";
-  EXPECT_FALSE(xcb_connection_has_error(server.connection()));
-  EXPECT_NE(server.PixmapProperty("_XROOTPMAP_ID"), foreign);
+    const int w = server.width();
+    const int h = server.height();
+    for (const int y : {2, h / 2, h - 3}) {
+      ExpectNear(server.RootPixel(2, y), bands[0], "left");
+      ExpectNear(server.RootPixel(w / 6, y), bands[0], "left third");
+      ExpectNear(server.RootPixel(w / 2, y), bands[1], "middle");
+      ExpectNear(server.RootPixel(5 * w / 6, y), bands[2], "right third");
+      ExpectNear(server.RootPixel(w - 3, y), bands[2], "right");
+    }
+    // The root window keeps pixels, not a name: no second file for it.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      ++files;
+    }
+    EXPECT_EQ(files, 1);
+  }
 }
 
 TEST(RootWallpaper, RefusesWhatItCannotShow) {

@@ -63,6 +63,8 @@ bool SetDesktopWallpaper(const std::string& hostPath) {
     SayOnceWhatIsMissing(choice);
     return false;
   }
+  // The root window keeps pixels, not a name: the bitmap itself serves.
+  if (choice.method == WallpaperMethod::X11Root) return SetX11RootWallpaper(hostPath);
 
   const std::optional<std::string> copy = MakeWallpaperCopy(hostPath);
   if (!copy) return false;

@@ -2,6 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <cstdio>
+#include <utility>
 
 #include <QFile>
 #include <QSaveFile>
@@ -15,6 +21,15 @@ std::optional<struct timespec> ModificationTime(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   return info.st_mtim;
+}
+
+// A file by device and inode: two names of one file have the same.
+using FileId = std::pair<dev_t, ino_t>;
+
+std::optional<FileId> IdOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileId{info.st_dev, info.st_ino};
 }
 
 bool IsEarlier(const struct timespec& a, const struct timespec& b) {
@@ -43,6 +58,35 @@ bool CopyFileAtomically(const std::string& from, const std::string& to) {
   return target.commit();
 }
 
+// A second name for the bitmap's file, put in place by a rename so the
+// desktop never sees the name missing. The converter replaces the bitmap by
+// rename too, so the linked file keeps the picture on show.
+enum class LinkResult { Linked, NoLinksHere, Failed };
+
+LinkResult LinkAtomically(const std::string& from, const std::string& to) {
+  const std::string temporary = to + ".link-" + std::to_string(::getpid());
+  ::unlink(temporary.c_str());  // left by a run of the same process id cut short
+  if (::link(from.c_str(), temporary.c_str()) != 0) {
+    const bool noLinksHere = errno == EPERM || errno == EXDEV || errno == EMLINK ||
+                             errno == ENOTSUP || errno == ENOSYS;
+    return noLinksHere ? LinkResult::NoLinksHere : LinkResult::Failed;
+  }
+  const bool renamed = std::rename(temporary.c_str(), to.c_str()) == 0;
+  // A rename onto another name of the same file does nothing and keeps the temporary name.
+  ::unlink(temporary.c_str());
+  return renamed ? LinkResult::Linked : LinkResult::Failed;
+}
+
+// Folders that cannot hold hard links (some network and FAT mounts) get a copy.
+bool LinkOrCopy(const std::string& from, const std::string& to) {
+  switch (LinkAtomically(from, to)) {
+    case LinkResult::Linked: return true;
+    case LinkResult::NoLinksHere: return CopyFileAtomically(from, to);
+    case LinkResult::Failed: break;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::array<std::string, 2> WallpaperCopyNames(const std::string& bitmapPath) {
@@ -58,20 +102,29 @@ std::array<std::string, 2> WallpaperCopyNames(const std::string& bitmapPath) {
 std::optional<std::string> MakeWallpaperCopy(const std::string& bitmapPath) {
   const std::array<std::string, 2> names = WallpaperCopyNames(bitmapPath);
   const std::string& copyPath = NameNotInUse(names);
-  if (!CopyFileAtomically(bitmapPath, copyPath)) return std::nullopt;
+  if (!LinkOrCopy(bitmapPath, copyPath)) return std::nullopt;
   return copyPath;
 }
 
 void MarkWallpaperCopyShown(const std::string& bitmapPath, const std::string& copyPath) {
+  const std::optional<FileId> shown = IdOf(copyPath);
   for (const std::string& name : WallpaperCopyNames(bitmapPath)) {
-    if (name != copyPath) MarkWallpaperCopyUnused(name);
+    if (name == copyPath) continue;
+    // The same file under the other name (the bitmap handed over twice) would
+    // share the mark of the one on show: drop that name, the picture stays.
+    if (shown && IdOf(name) == shown) {
+      ::unlink(name.c_str());
+      continue;
+    }
+    const struct timespec longAgo[2] = {{0, 0}, {0, 0}};
+    ::utimensat(AT_FDCWD, name.c_str(), longAgo, 0);  // a missing name needs no mark
   }
 }
 
 void MarkWallpaperCopyUnused(const std::string& copyPath) {
-  // A missing file needs no mark: a missing name is always used first.
-  const struct timespec longAgo[2] = {{0, 0}, {0, 0}};
-  ::utimensat(AT_FDCWD, copyPath.c_str(), longAgo, 0);
+  // A missing name is always used first. Marking its time instead would mark
+  // the bitmap too: they are one file.
+  ::unlink(copyPath.c_str());
 }
 
 }  // namespace host::qt

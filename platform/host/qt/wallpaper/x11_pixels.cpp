@@ -57,12 +57,11 @@ std::vector<std::uint8_t> ZPixmapRows(const QImage& image, const X11PixelLayout&
   return bytes;
 }
 
-QImage CoverImage(const QImage& picture, int width, int height) {
-  const QImage scaled =
-      picture.scaled(width, height, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-  const int left = (scaled.width() - width) / 2;
-  const int top = (scaled.height() - height) / 2;
-  return scaled.copy(left, top, width, height).convertToFormat(QImage::Format_RGB32);
+bool IsQImageLayout(const X11PixelLayout& layout) {
+  const bool hostLittleEndian = std::endian::native == std::endian::little;
+  return layout.bitsPerPixel == 32 && layout.scanlinePad == 32 &&
+         layout.mostSignificantByteFirst != hostLittleEndian && layout.redMask == 0xff0000 &&
+         layout.greenMask == 0x00ff00 && layout.blueMask == 0x0000ff;
 }
 
 }  // namespace host::qt

@@ -31,8 +31,8 @@ std::size_t ZPixmapRowBytes(int width, const X11PixelLayout& layout);
 std::vector<std::uint8_t> ZPixmapRows(const QImage& image, const X11PixelLayout& layout,
                                       int firstRow, int rowCount);
 
-// `picture` scaled, keeping its aspect, to cover width × height, and the
-// middle of it cut to exactly that size, in QImage::Format_RGB32.
-QImage CoverImage(const QImage& picture, int width, int height);
+// True when rows of a QImage::Format_RGB32 image are already in `layout`
+// byte for byte, so they can be sent as they are.
+bool IsQImageLayout(const X11PixelLayout& layout);
 
 }  // namespace host::qt

@@ -11,8 +11,12 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 
+#include "platform/host/qt/wallpaper/cover_scale.h"
+#include "platform/host/qt/wallpaper/mapped_bitmap.h"
 #include "platform/host/qt/wallpaper/x11_pixels.h"
+#include "platform/host/qt/wallpaper/x11_shared_image.h"
 
 namespace host::qt {
 namespace {
@@ -84,10 +88,23 @@ std::optional<RootTarget> FindRootTarget(xcb_connection_t* connection, int scree
   return target;
 }
 
+// A layout the mapped reader does not know (compressed, 16-bit, ...) is
+// decoded whole: any size the converter accepted, beyond Qt's usual limit.
+QImage DecodeWhole(const std::string& path) {
+  QImageReader reader(QFile::decodeName(path.c_str()));
+  reader.setAllocationLimit(0);
+  return reader.read();
+}
+
 QImage LoadCoverImage(const std::string& path, const xcb_screen_t* screen) {
-  const QImage picture(QFile::decodeName(path.c_str()));
+  const int width = screen->width_in_pixels;
+  const int height = screen->height_in_pixels;
+  if (const std::optional<MappedBitmap> bitmap = MappedBitmap::Open(path)) {
+    return CoverImage(*bitmap, width, height);
+  }
+  const QImage picture = DecodeWhole(path);
   if (picture.isNull()) return {};
-  return CoverImage(picture, screen->width_in_pixels, screen->height_in_pixels);
+  return CoverImage(picture, width, height);
 }
 
 bool Succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
@@ -96,7 +113,7 @@ bool Succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
 }
 
 // Sends the picture in pieces, each below the server's largest request.
-bool PutPicture(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc,
+bool SendPicture(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc,
                 const QImage& image, const RootTarget& target) {
   const std::size_t maxRequestBytes = std::size_t(xcb_get_maximum_request_length(connection)) * 4;
   const std::size_t rowBytes = ZPixmapRowBytes(image.width(), target.layout);
@@ -104,18 +121,34 @@ bool PutPicture(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_
   if (maxRequestBytes <= header || rowBytes > maxRequestBytes - header) return false;
   const int rowsPerRequest = int((maxRequestBytes - header) / rowBytes);
 
+  const bool sendAsIs = IsQImageLayout(target.layout);
   std::vector<xcb_void_cookie_t> cookies;
   for (int row = 0; row < image.height(); row += rowsPerRequest) {
     const int rows = std::min(rowsPerRequest, image.height() - row);
-    const std::vector<std::uint8_t> bytes = ZPixmapRows(image, target.layout, row, rows);
+    std::vector<std::uint8_t> converted;
+    if (!sendAsIs) converted = ZPixmapRows(image, target.layout, row, rows);
+    const std::uint8_t* bytes = sendAsIs ? image.constScanLine(row) : converted.data();
     cookies.push_back(xcb_put_image_checked(
         connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(image.width()),
         std::uint16_t(rows), 0, std::int16_t(row), 0, target.screen->root_depth,
-        std::uint32_t(bytes.size()), bytes.data()));
+        std::uint32_t(rowBytes * std::size_t(rows)), bytes));
   }
   bool allPut = true;
   for (const xcb_void_cookie_t cookie : cookies) allPut = Succeeded(connection, cookie) && allPut;
   return allPut;
+}
+
+// Through shared memory where the server is local and the picture's rows are
+// already in its layout; else over the connection.
+bool PutPicture(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc,
+                const QImage& image, const RootTarget& target) {
+  if (IsQImageLayout(target.layout) &&
+      PutImageThroughSharedMemory(connection, pixmap, gc, image.constBits(), image.width(),
+                                  image.height(), std::size_t(image.bytesPerLine()),
+                                  target.screen->root_depth)) {
+    return true;
+  }
+  return SendPicture(connection, pixmap, gc, image, target);
 }
 
 // A pixmap holding the picture, or none on error.
@@ -151,13 +184,18 @@ std::optional<xcb_pixmap_t> PixmapProperty(xcb_connection_t* connection, xcb_win
   return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
 }
 
-// The convention: the last setter's pixmap is freed by killing its retained
-// client, but only when both properties agree, or it may belong to a live program.
-void FreePreviousPixmap(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t rootAtom,
+// The convention: a setter keeps its pixmap by leaving its client retained,
+// and the next setter frees it by killing that client. Brelo's own pixmaps
+// carry both properties; a setter that writes only _XROOTPMAP_ID leaves its
+// pixmap retained the same way. A pixmap the two properties disagree on may
+// belong to a live program and is left alone.
+void FreeReplacedPixmap(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t rootAtom,
                         xcb_atom_t esetrootAtom) {
   const auto rootPixmap = PixmapProperty(connection, root, rootAtom);
+  if (!rootPixmap || *rootPixmap == XCB_NONE) return;
   const auto esetrootPixmap = PixmapProperty(connection, root, esetrootAtom);
-  if (rootPixmap && esetrootPixmap && *rootPixmap == *esetrootPixmap) {
+  const bool retainedForUs = !esetrootPixmap || *esetrootPixmap == *rootPixmap;
+  if (retainedForUs) {
     xcb_kill_client(connection, *rootPixmap);  // an error here only means it is gone already
   }
 }
@@ -177,7 +215,7 @@ bool ShowOnRoot(xcb_connection_t* connection, xcb_window_t root, xcb_pixmap_t pi
 
   // Held so no other setter reads the properties between our read and write.
   xcb_grab_server(connection);
-  FreePreviousPixmap(connection, root, rootAtom, esetrootAtom);
+  FreeReplacedPixmap(connection, root, rootAtom, esetrootAtom);
   const bool shown =
       Succeeded(connection, xcb_change_window_attributes_checked(connection, root,
                                                                  XCB_CW_BACK_PIXMAP, &background)) &&
@@ -201,11 +239,23 @@ bool SetX11RootWallpaper(const std::string& path) {
   if (image.isNull()) return false;
   const std::optional<xcb_pixmap_t> pixmap = MakePixmap(connection.get(), image, *target);
   if (!pixmap) return false;
-  if (!ShowOnRoot(connection.get(), target->screen->root, *pixmap)) return false;
-
-  // Last, so on any error above closing the connection frees what it made.
-  return Succeeded(connection.get(), xcb_set_close_down_mode_checked(
-                                         connection.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT));
+  // Kept before any property names it: a process ended between the two (a
+  // logout) would otherwise leave the properties naming a freed pixmap, and
+  // the next setter's KillClient on it fails.
+  if (!Succeeded(connection.get(), xcb_set_close_down_mode_checked(
+                                       connection.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT))) {
+    return false;
+  }
+  if (ShowOnRoot(connection.get(), target->screen->root, *pixmap)) return true;
+  // Not shown: freed with the connection, unless a property names it already.
+  const xcb_window_t root = target->screen->root;
+  const xcb_atom_t rootAtom = InternAtom(connection.get(), "_XROOTPMAP_ID");
+  const xcb_atom_t esetrootAtom = InternAtom(connection.get(), "ESETROOT_PMAP_ID");
+  if (PixmapProperty(connection.get(), root, rootAtom) != pixmap &&
+      PixmapProperty(connection.get(), root, esetrootAtom) != pixmap) {
+    xcb_set_close_down_mode(connection.get(), XCB_CLOSE_DOWN_DESTROY_ALL);
+  }
+  return false;
 }
 
 }  // namespace host::qt

@@ -1,0 +1,78 @@
+#!/bin/bash
+# cmake --install lays out the program with its menu and autostart entries,
+# theme icons, metainfo and manual page, and each passes its validator.
+set -u
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  fail "install failed: $(cat "$work/install.log")"
+
+id=com.quorvane.Brelo
+expected=(
+  bin/brelo
+  etc/xdg/autostart/$id.desktop
+  share/applications/$id.desktop
+  share/metainfo/$id.metainfo.xml
+  share/man/man1/brelo.1.gz
+  share/icons/hicolor/scalable/apps/$id.svg
+)
+for size in 16 22 24 32 48 64 128 256; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
+done
+(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$work/installed"
+printf '%s\n' "${expected[@]}" | sort >"$work/expected"
+diff -u "$work/expected" "$work/installed" || fail "the install tree differs from the list above"
+[ -x "$prefix/bin/brelo" ] || fail "bin/brelo is not executable"
+
+# Each PNG is the size its folder says, with a transparent corner.
+for size in 16 22 24 32 48 64 128 256; do
+  png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
+  [ "$(identify -format '%wx%h' "$png")" = "${size}x${size}" ] || fail "$png is not ${size}x${size}"
+  [ "$(convert "$png" -format '%[fx:p{0,0}.a]' info:)" = "0" ] || fail "$png has no transparent corner"
+done
+
+for entry in share/applications/$id.desktop etc/xdg/autostart/$id.desktop; do
+  desktop-file-validate "$prefix/$entry" >"$work/validate.log" 2>&1 ||
+    fail "$entry: $(cat "$work/validate.log")"
+  # Hints are not failures to desktop-file-validate, but they are to us.
+  [ -s "$work/validate.log" ] && fail "$entry: $(cat "$work/validate.log")"
+  value() { sed -n "s/^$1=//p" "$prefix/$entry"; }
+  [ "$(value Name)" = "Brelo" ] || fail "$entry: Name is '$(value Name)'"
+  [ "$(value Exec)" = "brelo" ] || fail "$entry: Exec is '$(value Exec)'"
+  [ "$(value Icon)" = "$id" ] || fail "$entry: Icon is '$(value Icon)'"
+  [ -n "$(value Comment)" ] || fail "$entry: no Comment"
+done
+grep -qx 'Categories=Settings;DesktopSettings;' "$prefix/share/applications/$id.desktop" ||
+  fail "the menu entry is not in the desktop settings"
+
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$work/metainfo.log" 2>&1 ||
+  fail "metainfo: $(cat "$work/metainfo.log")"
+for screenshot in tray-menu settings-dialog folder-browser about-box; do
+  grep -q "/$screenshot.png</image>" "$prefix/share/metainfo/$id.metainfo.xml" ||
+    fail "metainfo lacks the screenshot $screenshot"
+done
+grep -q '<release version="1.2"' "$prefix/share/metainfo/$id.metainfo.xml" ||
+  fail "metainfo lacks release 1.2"
+
+# The manual page renders without a complaint and has its sections.
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/brelo.1.gz" \
+  >"$work/man.txt" 2>"$work/man.err" || fail "man failed: $(cat "$work/man.err")"
+[ -s "$work/man.err" ] && fail "man warns: $(cat "$work/man.err")"
+for section in NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT SIGNALS "EXIT STATUS"; do
+  grep -qx "$section" "$work/man.txt" || fail "the manual page has no $section section"
+done
+
+# With the usual prefix the autostart entry goes to the system's /etc.
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install-usr.log" 2>&1 ||
+  fail "install with prefix /usr failed: $(cat "$work/install-usr.log")"
+[ -f "$work/root/etc/xdg/autostart/$id.desktop" ] ||
+  fail "with prefix /usr the autostart entry is not in /etc/xdg/autostart"
+[ -f "$work/root/usr/bin/brelo" ] || fail "with prefix /usr the program is not in /usr/bin"
+echo "PASS"
