@@ -11,7 +11,7 @@ BUILD_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libmagick++-6.q16-dev libglib2.0-dev libglib2.0-bin libxcb1-dev libxcb-shm0-dev
-  imagemagick fonts-dejavu-core
+  imagemagick fonts-dejavu-core qt6-wayland
 )
 # To run the tests and benchmarks: a virtual desktop with a tray, the
 # desktop services the wallpaper setters talk to (xfconf-query needs the
@@ -29,6 +29,7 @@ TEST_PACKAGES=(
 # are installed only in CI (CI=true) or when asked (BRELO_DESKTOPS=1); the
 # tests that need them say they were skipped otherwise.
 DESKTOP_PACKAGES=(
+  lxpanel pcmanfm sway swaybg grim waybar
 )
 
 # True when the real-desktop tests should install and use whole desktops.

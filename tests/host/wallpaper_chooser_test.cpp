@@ -10,37 +10,123 @@
 namespace host::qt {
 namespace {
 
+// What a session shows: running names answer serviceRunning (and
+// serviceAvailable); present names answer serviceAvailable, schemaInstalled
+// and programInstalled.
+struct Scene {
+  std::string currentDesktop{};
+  bool hasX11Desktop = false;
+  bool hasWaylandDisplay = false;
+  std::string waylandCompositor{};
+  std::set<std::string> running{};
+  std::set<std::string> present{};
+  std::vector<std::string> desktopWindows{};
+};
+
+DesktopSession SessionOf(const Scene& scene) {
+  DesktopSession session;
+  session.currentDesktop = scene.currentDesktop;
+  session.hasX11Desktop = scene.hasX11Desktop;
+  session.hasWaylandDisplay = scene.hasWaylandDisplay;
+  session.waylandCompositor = scene.waylandCompositor;
+  session.serviceRunning = [running = scene.running](const std::string& name) {
+    return running.contains(name);
+  };
+  session.serviceAvailable = [scene](const std::string& name) {
+    return scene.running.contains(name) || scene.present.contains(name);
+  };
+  session.schemaInstalled = [present = scene.present](const std::string& name) {
+    return present.contains(name);
+  };
+  session.programInstalled = session.schemaInstalled;
+  session.desktopWindowClasses = [windows = scene.desktopWindows] { return windows; };
+  return session;
+}
+
+const std::set<std::string> kAll{"org.gnome.desktop.background", "org.cinnamon.desktop.background",
+                                 "org.mate.background", "org.kde.plasmashell", "org.xfce.Xfconf",
+                                 "pcmanfm", "pcmanfm-qt", "swaybg"};
+
 struct ChooserCase {
   const char* name;
-  std::string currentDesktop;
-  bool hasX11Desktop;
-  std::set<std::string> present;  // bus services and settings schemas that answer
+  Scene scene;
   WallpaperMethod expected;
 };
 
-const std::set<std::string> kAll{"org.gnome.desktop.background", "org.cinnamon.desktop.background",
-                                 "org.mate.background", "org.kde.plasmashell", "org.xfce.Xfconf"};
-
 const std::vector<ChooserCase> kCases{
-    {"Gnome", "GNOME", true, kAll, WallpaperMethod::GnomeSettings},
-    {"UbuntuList", "ubuntu:GNOME", true, kAll, WallpaperMethod::GnomeSettings},
-    {"Budgie", "Budgie:GNOME", false, kAll, WallpaperMethod::GnomeSettings},
-    {"TokensIgnoreCase", "gnome", false, kAll, WallpaperMethod::GnomeSettings},
-    {"Cinnamon", "X-Cinnamon", true, kAll, WallpaperMethod::CinnamonSettings},
-    {"Mate", "MATE", true, kAll, WallpaperMethod::MateSettings},
-    {"Plasma", "KDE", true, kAll, WallpaperMethod::Plasma},
-    {"Xfce", "XFCE", true, kAll, WallpaperMethod::Xfconf},
-    {"FirstKnownTokenWins", "Unknown:KDE:GNOME", false, kAll, WallpaperMethod::Plasma},
-    {"EmptyTokensSkipped", "::XFCE:", false, kAll, WallpaperMethod::Xfconf},
-    {"ShellNotRunningFallsToNextToken", "KDE:GNOME", false,
-     {"org.gnome.desktop.background"}, WallpaperMethod::GnomeSettings},
-    {"ShellNotRunningFallsToRootWindow", "KDE", true, {}, WallpaperMethod::X11Root},
-    {"SchemaMissingFallsToRootWindow", "GNOME", true, {}, WallpaperMethod::X11Root},
-    {"XfconfMissingNoDisplay", "XFCE", false, {}, WallpaperMethod::None},
-    {"OtherX11Desktop", "i3", true, kAll, WallpaperMethod::X11Root},
-    {"NoDesktopNamed", "", true, kAll, WallpaperMethod::X11Root},
-    {"ServiceWithoutItsDesktopIsNotUsed", "", false, kAll, WallpaperMethod::None},
-    {"WaylandOnlyUnknown", "sway", false, kAll, WallpaperMethod::None},
+    // XDG_CURRENT_DESKTOP alone, nothing seen running.
+    {"Gnome", {.currentDesktop = "GNOME", .hasX11Desktop = true, .present = kAll},
+     WallpaperMethod::GnomeSettings},
+    {"UbuntuList", {.currentDesktop = "ubuntu:GNOME", .present = kAll}, WallpaperMethod::GnomeSettings},
+    {"TokensIgnoreCase", {.currentDesktop = "gnome", .present = kAll}, WallpaperMethod::GnomeSettings},
+    {"Cinnamon", {.currentDesktop = "X-Cinnamon", .present = kAll}, WallpaperMethod::CinnamonSettings},
+    {"Mate", {.currentDesktop = "MATE", .present = kAll}, WallpaperMethod::MateSettings},
+    {"Plasma", {.currentDesktop = "KDE", .present = kAll}, WallpaperMethod::Plasma},
+    {"Xfce", {.currentDesktop = "XFCE", .present = kAll}, WallpaperMethod::Xfconf},
+    {"FirstKnownTokenWins", {.currentDesktop = "Unknown:KDE:GNOME", .present = kAll},
+     WallpaperMethod::Plasma},
+    {"EmptyTokensSkipped", {.currentDesktop = "::XFCE:", .present = kAll}, WallpaperMethod::Xfconf},
+    {"ShellMissingFallsToNextToken",
+     {.currentDesktop = "KDE:GNOME", .present = {"org.gnome.desktop.background"}},
+     WallpaperMethod::GnomeSettings},
+    {"SchemaMissingFallsToRootWindow", {.currentDesktop = "GNOME", .hasX11Desktop = true},
+     WallpaperMethod::X11Root},
+    {"OtherX11Desktop", {.currentDesktop = "i3", .hasX11Desktop = true, .present = kAll},
+     WallpaperMethod::X11Root},
+    {"ServicesWithoutADesktopAreNotUsed", {.present = kAll}, WallpaperMethod::None},
+    // pcmanfm and swaybg are asked only where their desktop runs.
+    {"LxdeNamedWithoutItsDesktopWindow",
+     {.currentDesktop = "LXDE", .hasX11Desktop = true, .present = kAll}, WallpaperMethod::X11Root},
+    {"SwayNamedWithoutAWaylandDisplay", {.currentDesktop = "sway", .present = kAll},
+     WallpaperMethod::None},
+    {"SwayNamedOnAnUnnamedCompositor",
+     {.currentDesktop = "sway", .hasWaylandDisplay = true, .present = kAll}, WallpaperMethod::Swaybg},
+    // What runs decides, whatever XDG_CURRENT_DESKTOP says.
+    {"XfdesktopWindowWithoutAName",
+     {.hasX11Desktop = true, .present = kAll, .desktopWindows = {"xfdesktop", "Xfdesktop"}},
+     WallpaperMethod::Xfconf},
+    {"XfdesktopOnTheBus", {.hasX11Desktop = true, .running = {"org.xfce.xfdesktop"}, .present = kAll},
+     WallpaperMethod::Xfconf},
+    {"PcmanfmDesktopWindow",
+     {.currentDesktop = "LXDE", .hasX11Desktop = true, .present = kAll,
+      .desktopWindows = {"pcmanfm", "Pcmanfm"}},
+     WallpaperMethod::Pcmanfm},
+    {"PcmanfmQtDesktopWindow",
+     {.hasX11Desktop = true, .present = kAll, .desktopWindows = {"pcmanfm-qt", "pcmanfm-qt"}},
+     WallpaperMethod::PcmanfmQt},
+    {"CajaDesktopWindow",
+     {.currentDesktop = "i3", .hasX11Desktop = true, .present = kAll,
+      .desktopWindows = {"desktop_window", "Caja"}},
+     WallpaperMethod::MateSettings},
+    {"PlasmaShellRunningUnderAnotherName",
+     {.currentDesktop = "GNOME", .hasX11Desktop = true, .running = {"org.kde.plasmashell"},
+      .present = kAll},
+     WallpaperMethod::Plasma},
+    {"GnomeShellOnWayland",
+     {.hasWaylandDisplay = true, .waylandCompositor = "gnome-shell", .running = {"org.gnome.Shell"},
+      .present = kAll},
+     WallpaperMethod::GnomeSettings},
+    {"SwayCompositor",
+     {.hasWaylandDisplay = true, .waylandCompositor = "sway", .present = kAll},
+     WallpaperMethod::Swaybg},
+    {"HyprlandCompositor",
+     {.currentDesktop = "Hyprland", .hasWaylandDisplay = true, .waylandCompositor = "Hyprland",
+      .present = kAll},
+     WallpaperMethod::Swaybg},
+    {"NamedRunningDesktopWinsOverAnother",
+     {.currentDesktop = "LXDE", .hasX11Desktop = true, .running = {"org.kde.plasmashell"},
+      .present = kAll, .desktopWindows = {"pcmanfm", "Pcmanfm"}},
+     WallpaperMethod::Pcmanfm},
+    {"DesktopWindowsOfXwaylandAreNotAsked",
+     {.hasWaylandDisplay = true, .waylandCompositor = "weston", .present = kAll,
+      .desktopWindows = {"pcmanfm"}},
+     WallpaperMethod::None},
+    // A desktop seen running but lacking its setter is not painted over on the root window.
+    {"XfdesktopWithoutXfconf",
+     {.hasX11Desktop = true, .desktopWindows = {"xfdesktop"}}, WallpaperMethod::None},
+    {"SwayWithoutSwaybg",
+     {.hasWaylandDisplay = true, .waylandCompositor = "sway", .present = {"org.gnome.desktop.background"}},
+     WallpaperMethod::None},
 };
 
 void PrintTo(const ChooserCase& c, std::ostream* out) { *out << c.name; }
@@ -48,37 +134,44 @@ void PrintTo(const ChooserCase& c, std::ostream* out) { *out << c.name; }
 class ChooserTest : public testing::TestWithParam<ChooserCase> {};
 
 TEST_P(ChooserTest, ChoosesMethod) {
-  const ChooserCase& c = GetParam();
-  std::vector<std::string> asked;
-  DesktopSession session;
-  session.currentDesktop = c.currentDesktop;
-  session.hasX11Desktop = c.hasX11Desktop;
-  session.serviceAvailable = [&](const std::string& name) {
-    asked.push_back(name);
-    return c.present.contains(name);
-  };
-  session.schemaInstalled = session.serviceAvailable;
-
-  EXPECT_EQ(ChooseWallpaperMethod(session), c.expected);
+  EXPECT_EQ(ChooseWallpaper(SessionOf(GetParam().scene)).method, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, ChooserTest, testing::ValuesIn(kCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST(ChooserProbes, AsksOnlyForDesktopsTheSessionNames) {
-  std::vector<std::string> asked;
-  DesktopSession session;
-  session.currentDesktop = "XFCE";
-  session.serviceAvailable = [&](const std::string& name) {
-    asked.push_back(name);
-    return true;
-  };
-  session.schemaInstalled = session.serviceAvailable;
+struct MessageCase {
+  const char* name;
+  Scene scene;
+  std::string expected;  // empty: nothing to say
+};
 
-  ChooseWallpaperMethod(session);
+const std::vector<MessageCase> kMessages{
+    {"SwayWithoutSwaybg",
+     {.currentDesktop = "sway", .hasWaylandDisplay = true, .waylandCompositor = "sway"},
+     "sway found, but swaybg is not installed; the wallpaper cannot be set"},
+    {"SwayByNameOnly", {.currentDesktop = "sway", .hasWaylandDisplay = true},
+     "sway found, but swaybg is not installed; the wallpaper cannot be set"},
+    {"XfceWithoutXfconf", {.hasX11Desktop = true, .desktopWindows = {"xfdesktop"}},
+     "Xfce found, but its settings service org.xfce.Xfconf is not on the session bus; "
+     "the wallpaper cannot be set"},
+    {"UnknownWaylandCompositor", {.hasWaylandDisplay = true, .waylandCompositor = "weston"},
+     "weston found, but Brelo knows no way to set its wallpaper; the wallpaper cannot be set"},
+    {"RootWindowNeedsNoWord", {.currentDesktop = "GNOME", .hasX11Desktop = true}, ""},
+    {"NoDisplayNothingFound", {}, ""},
+};
 
-  EXPECT_EQ(asked, std::vector<std::string>{"org.xfce.Xfconf"});
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
+
+class MissingSetterMessageTest : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(MissingSetterMessageTest, SaysWhatWasFoundAndWhatItLacks) {
+  EXPECT_EQ(DescribeMissingSetter(ChooseWallpaper(SessionOf(GetParam().scene))),
+            GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, MissingSetterMessageTest, testing::ValuesIn(kMessages),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace host::qt

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/host/qt/wayland_socket.h"
+
 namespace host::qt {
 namespace {
 
@@ -12,19 +14,30 @@ bool IsSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+bool X11DisplayReachable() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool reachable = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return reachable;
+}
+
 }  // namespace
 
 std::optional<std::string> MissingDisplayReason() {
-  if (IsSet("WAYLAND_DISPLAY")) return std::nullopt;
+  if (WaylandDisplayReachable()) return std::nullopt;
+  // A WAYLAND_DISPLAY whose compositor is gone is no display: Qt would try it,
+  // fail, and abort when there is no X display to fall back to.
+  const bool staleWayland = IsSet("WAYLAND_DISPLAY");
   if (!IsSet("DISPLAY")) {
+    if (staleWayland) {
+      return std::string("cannot reach the Wayland display \"") + std::getenv("WAYLAND_DISPLAY") +
+             "\" and DISPLAY is not set; start Brelo from your desktop session";
+    }
     return "no graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set; "
            "start Brelo from your desktop session";
   }
   // Qt aborts when the X server cannot be reached; say so plainly instead.
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool reachable = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  if (reachable) return std::nullopt;
+  if (X11DisplayReachable()) return std::nullopt;
   return std::string("cannot reach the X display \"") + std::getenv("DISPLAY") +
          "\"; start Brelo from your desktop session";
 }

@@ -1,15 +1,18 @@
 // The running session as the wallpaper chooser sees it.
 //
-// Threading: any thread. Reads the environment at each call; the bus probe
-// opens a session bus connection of its own when first asked.
+// Threading: any thread; use the result on the thread that made it. Reads
+// the environment and the Wayland socket at each call; the bus probes open a
+// session bus connection of their own when first asked, the window probe an
+// X connection of its own.
 #pragma once
 
 #include "platform/host/qt/wallpaper/wallpaper_chooser.h"
 
 namespace host::qt {
 
-// XDG_CURRENT_DESKTOP, DISPLAY and the Wayland markers as they are now, with
-// probes for bus services and installed settings schemas.
+// XDG_CURRENT_DESKTOP, the displays and the Wayland compositor as they are
+// now, with probes for bus names, settings schemas, programs in PATH and the
+// X11 desktop windows.
 DesktopSession CurrentDesktopSession();
 
 }  // namespace host::qt

@@ -1,11 +1,14 @@
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
 
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
 #include "platform/host/qt/wallpaper/desktop_session.h"
 #include "platform/host/qt/wallpaper/gsettings_wallpaper.h"
+#include "platform/host/qt/wallpaper/pcmanfm_wallpaper.h"
 #include "platform/host/qt/wallpaper/plasma_wallpaper.h"
+#include "platform/host/qt/wallpaper/swaybg_wallpaper.h"
 #include "platform/host/qt/wallpaper/wallpaper_chooser.h"
 #include "platform/host/qt/wallpaper/wallpaper_copy.h"
 #include "platform/host/qt/wallpaper/x11_root_wallpaper.h"
@@ -26,6 +29,12 @@ bool HandToDesktop(WallpaperMethod method, const std::string& path) {
       return SetPlasmaWallpaper(path);
     case WallpaperMethod::Xfconf:
       return SetXfconfWallpaper(path);
+    case WallpaperMethod::Pcmanfm:
+      return SetPcmanfmWallpaper("pcmanfm", path);
+    case WallpaperMethod::PcmanfmQt:
+      return SetPcmanfmWallpaper("pcmanfm-qt", path);
+    case WallpaperMethod::Swaybg:
+      return SetSwaybgWallpaper(path);
     case WallpaperMethod::X11Root:
       return SetX11RootWallpaper(path);
     case WallpaperMethod::None:
@@ -34,20 +43,32 @@ bool HandToDesktop(WallpaperMethod method, const std::string& path) {
   return false;
 }
 
+// Every try fails the same way until the desktop changes: say it once, not
+// once per try.
+void SayOnceWhatIsMissing(const WallpaperChoice& choice) {
+  static std::once_flag said;
+  const std::string line = DescribeMissingSetter(choice);
+  if (line.empty()) return;
+  std::call_once(said, [&] { std::fprintf(stderr, "brelo: %s\n", line.c_str()); });
+}
+
 }  // namespace
 
 bool SetDesktopWallpaper(const std::string& hostPath) {
   // One change at a time: two at once could pick the same copy name.
   static std::mutex changing;
   const std::lock_guard lock(changing);
-  const WallpaperMethod method = ChooseWallpaperMethod(CurrentDesktopSession());
-  if (method == WallpaperMethod::None) return false;
+  const WallpaperChoice choice = ChooseWallpaper(CurrentDesktopSession());
+  if (choice.method == WallpaperMethod::None) {
+    SayOnceWhatIsMissing(choice);
+    return false;
+  }
   // The root window keeps pixels, not a name: the bitmap itself serves.
-  if (method == WallpaperMethod::X11Root) return SetX11RootWallpaper(hostPath);
+  if (choice.method == WallpaperMethod::X11Root) return SetX11RootWallpaper(hostPath);
 
   const std::optional<std::string> copy = MakeWallpaperCopy(hostPath);
   if (!copy) return false;
-  if (!HandToDesktop(method, *copy)) {
+  if (!HandToDesktop(choice.method, *copy)) {
     MarkWallpaperCopyUnused(*copy);
     return false;
   }

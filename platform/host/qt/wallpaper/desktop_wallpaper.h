@@ -8,7 +8,7 @@
 namespace host::qt {
 
 // Makes the bitmap at `hostPath` the background of the current session's
-// desktop, chosen from XDG_CURRENT_DESKTOP and the services that answer.
+// desktop, chosen by what runs there, with XDG_CURRENT_DESKTOP as a hint.
 // True only when the desktop took the picture.
 bool SetDesktopWallpaper(const std::string& hostPath);
 

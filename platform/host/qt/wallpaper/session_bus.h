@@ -23,11 +23,12 @@ class SessionBusConnection {
   bool IsConnected() const;
   // True when `busName` has an owner, or the bus can start it on demand.
   bool ServiceAvailable(const QString& busName);
+  // True when `busName` has an owner now.
+  bool NameHasOwner(const QString& busName);
   // A blocking method call; the reply, or an error message (also when not connected).
   QDBusMessage Call(const QDBusMessage& message);
 
  private:
-  bool NameHasOwner(const QString& busName);
   bool NameIsActivatable(const QString& busName);
 
   QString m_name;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace host::qt {
 
@@ -15,21 +16,45 @@ enum class WallpaperMethod {
   CinnamonSettings,  // GSettings org.cinnamon.desktop.background
   MateSettings,      // GSettings org.mate.background
   Plasma,            // D-Bus org.kde.plasmashell
-  Xfconf,            // D-Bus org.xfce.Xfconf
+  Xfconf,            // D-Bus org.xfce.Xfconf, read by xfdesktop
+  Pcmanfm,           // pcmanfm --set-wallpaper (LXDE)
+  PcmanfmQt,         // pcmanfm-qt --set-wallpaper (LXQt)
+  Swaybg,            // one swaybg on a wlroots Wayland compositor
   X11Root,           // the root window pixmap convention
 };
 
-// What the chooser may know about the session. The probes are asked lazily,
-// only for the desktops XDG_CURRENT_DESKTOP names.
+// What the chooser may know about the session. Probes the chooser does not
+// need are never called; a missing probe answers "no".
 struct DesktopSession {
-  std::string currentDesktop;  // XDG_CURRENT_DESKTOP, a colon-separated list
-  bool hasX11Desktop = false;  // DISPLAY is set and the session is not Wayland
-  std::function<bool(const std::string& busName)> serviceAvailable;
+  std::string currentDesktop;      // XDG_CURRENT_DESKTOP, a colon-separated list
+  bool hasX11Desktop = false;      // an X display that is the one a person sees
+  bool hasWaylandDisplay = false;  // WAYLAND_DISPLAY names a compositor that answers
+  std::string waylandCompositor;   // that compositor's program name, such as "sway"
+  std::function<bool(const std::string& busName)> serviceRunning;    // has an owner now
+  std::function<bool(const std::string& busName)> serviceAvailable;  // or can be started
   std::function<bool(const std::string& schemaId)> schemaInstalled;
+  std::function<bool(const std::string& program)> programInstalled;  // found in PATH
+  // WM_CLASS names of the X11 windows that draw the desktop over the root.
+  std::function<std::vector<std::string>()> desktopWindowClasses;
 };
 
-// The first desktop named in XDG_CURRENT_DESKTOP whose service or settings
-// schema is present wins; else the X11 root window when there is one; else None.
-WallpaperMethod ChooseWallpaperMethod(const DesktopSession& session);
+struct WallpaperChoice {
+  WallpaperMethod method = WallpaperMethod::None;
+  // With None: the desktop that was found and what it lacks, for the user
+  // ("sway", "swaybg is not installed"). Both empty when nothing was found.
+  std::string desktop;
+  std::string lacking;
+};
+
+// The desktop that is running decides: a wlroots compositor behind
+// WAYLAND_DISPLAY, the program drawing the X11 desktop window, the shell that
+// owns its bus name. When several run, the one XDG_CURRENT_DESKTOP names wins.
+// With none running, the first desktop XDG_CURRENT_DESKTOP names whose
+// settings schema or service is there; else the X11 root window; else None.
+WallpaperChoice ChooseWallpaper(const DesktopSession& session);
+
+// The line Brelo prints when a desktop was found that it cannot set; empty
+// when there is nothing to say.
+std::string DescribeMissingSetter(const WallpaperChoice& choice);
 
 }  // namespace host::qt

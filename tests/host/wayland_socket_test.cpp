@@ -1,0 +1,105 @@
+// Telling a live Wayland display from a stale WAYLAND_DISPLAY, on real sockets.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/qt/wayland_socket.h"
+#include "tests/host/wallpaper_test_support.h"
+
+namespace host::qt {
+namespace {
+
+using wallpaper_test::ScopedEnvironment;
+using wallpaper_test::TempDir;
+
+// A listening socket at `path`, as a compositor keeps one; closed at the end.
+class ListeningSocket {
+ public:
+  explicit ListeningSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(::listen(m_fd, 4), 0);
+  }
+  ~ListeningSocket() { Close(); }
+  ListeningSocket(const ListeningSocket&) = delete;
+  ListeningSocket& operator=(const ListeningSocket&) = delete;
+  // Stops listening and leaves the socket file behind, as a compositor that crashed.
+  void Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+std::string OwnProgramName() {
+  std::ifstream comm("/proc/self/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+struct PathCase {
+  const char* name;
+  std::optional<std::string> waylandDisplay;
+  std::optional<std::string> runtimeDir;
+  std::optional<std::string> expected;
+};
+
+class WaylandSocketPathTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(WaylandSocketPathTest, FollowsTheWaylandRules) {
+  const ScopedEnvironment environment(
+      {{"WAYLAND_DISPLAY", GetParam().waylandDisplay}, {"XDG_RUNTIME_DIR", GetParam().runtimeDir}});
+  EXPECT_EQ(WaylandSocketPath(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, WaylandSocketPathTest,
+    testing::ValuesIn(std::vector<PathCase>{
+        {"Unset", std::nullopt, "/run/user/1000", std::nullopt},
+        {"Empty", "", "/run/user/1000", std::nullopt},
+        {"NameInRuntimeDir", "wayland-1", "/run/user/1000", "/run/user/1000/wayland-1"},
+        {"AbsolutePath", "/tmp/compositor/socket", std::nullopt, "/tmp/compositor/socket"},
+        {"NameWithoutRuntimeDir", "wayland-1", std::nullopt, std::nullopt},
+    }),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(WaylandDisplay, ALiveSocketIsReachableAndNamesItsProgram) {
+  const TempDir runtime;
+  const ListeningSocket compositor(runtime / "wayland-7");
+  const ScopedEnvironment environment(
+      {{"WAYLAND_DISPLAY", "wayland-7"}, {"XDG_RUNTIME_DIR", runtime.path()}});
+
+  EXPECT_TRUE(WaylandDisplayReachable());
+  EXPECT_EQ(WaylandCompositorName(), OwnProgramName());
+}
+
+TEST(WaylandDisplay, StaleOrMissingSocketsAreNotReachable) {
+  const TempDir runtime;
+  ListeningSocket crashed(runtime / "wayland-stale");
+  crashed.Close();
+  std::ofstream(runtime / "wayland-file") << "not a socket";
+
+  for (const char* name : {"wayland-stale", "wayland-file", "wayland-missing"}) {
+    const ScopedEnvironment environment(
+        {{"WAYLAND_DISPLAY", name}, {"XDG_RUNTIME_DIR", runtime.path()}});
+    EXPECT_FALSE(WaylandDisplayReachable()) << name;
+    EXPECT_EQ(WaylandCompositorName(), "") << name;
+  }
+}
+
+}  // namespace
+}  // namespace host::qt
