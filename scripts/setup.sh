@@ -25,6 +25,11 @@ TEST_PACKAGES=(
 # are installed only in CI (CI=true) or when asked (BRELO_DESKTOPS=1); the
 # tests that need them say they were skipped otherwise.
 DESKTOP_PACKAGES=(
+  x11-apps dconf-service dconf-gsettings-backend dconf-cli at-spi2-core
+  xfce4-panel xfwm4 xfdesktop4 xfconf
+  mate-panel caja marco
+  gnome-shell gnome-shell-extension-appindicator
+  cinnamon cinnamon-session nemo xapps-common libxapp1
 )
 
 # True when the real-desktop tests should install and use whole desktops.
