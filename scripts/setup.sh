@@ -29,7 +29,7 @@ DESKTOP_PACKAGES=(
   xfce4-panel xfwm4 xfdesktop4 xfconf
   mate-panel caja marco
   gnome-shell gnome-shell-extension-appindicator
-  cinnamon cinnamon-session nemo xapps-common libxapp1
+  cinnamon cinnamon-session nemo xapp-sn-watcher
 )
 
 # True when the real-desktop tests should install and use whole desktops.

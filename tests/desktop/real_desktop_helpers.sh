@@ -67,8 +67,10 @@ rd_enter_session() {
       XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_STATE_HOME=$work/state \
       XDG_RUNTIME_DIR=$work/runtime XDG_DATA_DIRS=/usr/local/share:/usr/share \
       XDG_CONFIG_DIRS=/etc/xdg NO_AT_BRIDGE=1 LANG=C.UTF-8
-    cd "$HOME" || exit 1
-    exec dbus-run-session -- bash "$0" "$@"
+    # The bus's own messages (services it starts, their warnings) go to a log;
+    # the test's output keeps the test's standard error, handed over as fd 3.
+    exec 3>&2
+    exec dbus-run-session -- bash "$(realpath "$0")" "$@" 2>"$work/logs/session-bus.log"
   )
   status=$?
   rd_end_leftovers "$work"
@@ -77,6 +79,7 @@ rd_enter_session() {
 }
 
 rd_prepare_session() {
+  exec 2>&3 3>&-
   RD_WORK=$BRELO_RD_WORK
   RD_LOGS=$RD_WORK/logs
   trap rd_cleanup EXIT
@@ -102,7 +105,7 @@ rd_session_pids() {
     pid=${environ#/proc/}
     pid=${pid%/environ}
     [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] && continue
-    tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "$1" && echo "$pid"
+    { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "$1" && echo "$pid"
   done
 }
 
@@ -220,30 +223,31 @@ rd_expect_brelo_exit() {
   [ "$status" -eq "$1" ] || fail "Brelo ended with status $status after $2"
 }
 
-# The bus name of Brelo's StatusNotifierItem: the item name its process owns.
+# Brelo's StatusNotifierItem as the desktop's watcher lists it: sets RD_ITEM
+# (its bus name) and RD_ITEM_PATH, from the entry whose owner is Brelo's process.
 RD_ITEM=
-rd_brelo_item() {
-  local name pid
-  for name in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.ListNames 2>/dev/null | grep -o "org\.kde\.StatusNotifierItem-[^']*"); do
+RD_ITEM_PATH=
+rd_item_registered() {
+  local entry service pid
+  for entry in $(gdbus call --session --dest org.kde.StatusNotifierWatcher \
+    --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
+    org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null | grep -o "'[^']*'" | tr -d "'"); do
+    service=${entry%%/*}
     pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-      --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null |
-      grep -o '[0-9]\+' | head -n1)
-    [ "$pid" = "$RD_BRELO_PID" ] && { echo "$name"; return 0; }
+      --method org.freedesktop.DBus.GetConnectionUnixProcessID "$service" 2>/dev/null |
+      grep -o '[0-9]\+' | tail -n1)
+    if [ "$pid" = "$RD_BRELO_PID" ]; then
+      RD_ITEM=$service
+      RD_ITEM_PATH=/${entry#*/}
+      [ "$entry" = "$service" ] && RD_ITEM_PATH=/StatusNotifierItem
+      return 0
+    fi
   done
   return 1
 }
 
-# The watcher of the desktop knows Brelo's item: the desktop's panel will show it.
-rd_item_registered() {
-  RD_ITEM=$(rd_brelo_item) || return 1
-  gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
-    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
-    RegisteredStatusNotifierItems 2>/dev/null | grep -qF "$RD_ITEM"
-}
-
 rd_item_property() {
-  gdbus call --session --dest "$RD_ITEM" --object-path /StatusNotifierItem \
+  gdbus call --session --dest "$RD_ITEM" --object-path "$RD_ITEM_PATH" \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1"
 }
 

@@ -8,7 +8,7 @@
 set -u
 source "$(dirname "$0")/real_desktop_helpers.sh"
 rd_require_desktop Cinnamon cinnamon-session cinnamon nemo gsettings dconf \
-  /usr/libexec/xapps/xapp-sn-watcher
+  /usr/libexec/xapps/sn-watcher/xapp-sn-watcher
 rd_enter_session "$@"
 brelo=$(realpath "$1")
 shots=$(dirname "$brelo")/desktop-screenshots
@@ -23,7 +23,7 @@ rd_update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSIO
 
 # nemo draws no desktop for root unless told to.
 if [ "$(id -u)" -eq 0 ]; then
-  gsettings set org.nemo.desktop treat-root-as-normal true || fail "gsettings failed"
+  gsettings set org.nemo.preferences treat-root-as-normal true || fail "gsettings failed"
 fi
 
 rd_spawn cinnamon-session cinnamon-session --session cinnamon
