@@ -232,14 +232,16 @@ rd_item_registered() {
   for entry in $(gdbus call --session --dest org.kde.StatusNotifierWatcher \
     --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
     org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null | grep -o "'[^']*'" | tr -d "'"); do
-    service=${entry%%/*}
+    # Entries read "NAME/PATH" or "NAME@/PATH" (or only NAME) by watcher.
+    service=${entry%%[/@]*}
     pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
       --method org.freedesktop.DBus.GetConnectionUnixProcessID "$service" 2>/dev/null |
       grep -o '[0-9]\+' | tail -n1)
     if [ "$pid" = "$RD_BRELO_PID" ]; then
       RD_ITEM=$service
-      RD_ITEM_PATH=/${entry#*/}
-      [ "$entry" = "$service" ] && RD_ITEM_PATH=/StatusNotifierItem
+      RD_ITEM_PATH=${entry#"$service"}
+      RD_ITEM_PATH=${RD_ITEM_PATH#@}
+      RD_ITEM_PATH=${RD_ITEM_PATH:-/StatusNotifierItem}
       return 0
     fi
   done

@@ -30,7 +30,8 @@ gsettings set org.gnome.shell welcome-dialog-last-shown-version '999'
 rd_spawn gnome-shell gnome-shell --x11 --replace
 rd_wait_for_bus_name 120 org.gnome.Shell || fail "GNOME Shell did not start"
 rd_wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the AppIndicator extension did not start"
-# The shell opens in the overview; Escape goes to the desktop, as a person would.
+# The shell opens in the overview once it has started; Escape then goes to
+# the desktop, as a person would.
 overview_shown() {
   gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
     --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null |
@@ -41,7 +42,8 @@ overview_left() {
   xdotool key Escape
   return 1
 }
-wait_for 60 overview_left || fail "the overview did not close"
+wait_for 120 overview_shown || fail "the shell did not open its overview"
+wait_for 60 overview_left || fail "the overview did not close on Escape"
 
 # The top bar runs along the top of the screen.
 panel_strip="${RD_SCREEN_WIDTH}x40+0+0"
