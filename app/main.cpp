@@ -6,6 +6,7 @@
 #include "platform/afx/win_app.h"
 #include "platform/host/qt/display_check.h"
 #include "platform/host/qt/qt_host.h"
+#include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
 #include "rotation/image_library.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   }
   AfxCloseMainWindowOnTerminationSignals();
   InitializeImageLibrary(argv[0]);
-  host::qt::QtHost desktop(argc, argv);
+  host::qt::QtHost desktop(argc, argv, winapi::PlatformDesktopEvents());
   host::Install(&desktop);
   winapi::WaitThroughHostOnThisThread();
 

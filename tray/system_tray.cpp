@@ -205,7 +205,14 @@ void CSystemTray::PrepareTrayMenu(CMenu*) {}
 
 void CSystemTray::ReAddAfterShellChange() {
   m_notifyData.uFlags = m_addFlags;
-  m_iconHidden = Shell_NotifyIconA(NIM_ADD, &m_notifyData) ? FALSE : TRUE;
+  if (Shell_NotifyIconA(NIM_ADD, &m_notifyData)) {
+    m_iconHidden = FALSE;
+    return;
+  }
+  // A shell that kept the icon (a work-area change forgets nothing) refuses
+  // the add while the icon stays shown; an update it takes proves the icon
+  // is still there.
+  m_iconHidden = Shell_NotifyIconA(NIM_MODIFY, &m_notifyData) ? FALSE : TRUE;
 }
 
 LRESULT CSystemTray::HandleTaskbarCreated(WPARAM, LPARAM) {

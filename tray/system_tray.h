@@ -89,7 +89,8 @@ class CSystemTray : public CWnd {
   int ElapsedSeconds(double now) const;
 
   // Adds the icon again with the first add's flag word after the shell lost
-  // it; a refusal leaves the icon hidden.
+  // it. An add refused because the shell still shows the icon leaves it
+  // shown; any other refusal leaves it hidden.
   void ReAddAfterShellChange();
   // Step 2 of removing: the delete request and its effect on the state.
   void DeleteFromShell();

@@ -1,13 +1,9 @@
 // The desktop's notification area as the host offers it: icons keyed by
 // (window, identifier), the popup menu at the cursor, and the shell version.
 //
-// Events go back into the program as window messages, never as calls: when a
-// notification area appears or restarts, the host broadcasts the registered
-// message "TaskbarCreated" to the top-level windows; when the screen's
-// available area changes it broadcasts WM_SETTINGCHANGE with SPI_SETWORKAREA;
-// a click on an icon posts the icon's callback message to its window, with
-// the icon identifier as the first parameter and the mouse message
-// (WM_RBUTTONUP, WM_LBUTTONDBLCLK, ...) as the second.
+// What happens on the desktop (a click on an icon, a choice from an exported
+// menu, a notification area appearing, the work area changing) goes back up
+// through host::DesktopEvents (platform/host/desktop_events.h).
 //
 // Threading: user-interface thread only.
 #pragma once
@@ -84,8 +80,13 @@ class TrayHost {
   virtual bool FocusIcon(const TrayIconKey& key) = 0;
 
   // Shows the menu at `at` and waits until it closes; the chosen entry's
-  // command, or 0 when nothing was chosen.
-  virtual unsigned ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at) = 0;
+  // command, or 0 when nothing was chosen. `owner` is the window the menu
+  // belongs to. While the host asks for an icon's menu on its own
+  // (DesktopEvents::TrayMenuWanted), it keeps the entries for the menu it
+  // exports and returns 0 at once; a later choice there is reported as
+  // DesktopEvents::MenuEntryChosen for `owner`.
+  virtual unsigned ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at,
+                                 std::uintptr_t owner) = 0;
   virtual ScreenPoint CursorPosition() = 0;
 
   virtual bool HasNotificationArea() = 0;

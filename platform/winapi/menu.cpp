@@ -176,7 +176,8 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, LPC
   SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(handle), 0);
   Menu* menu = MenuOf(handle);
   if (menu == nullptr) return FALSE;
-  const unsigned chosen = host::Current().Tray().ShowPopupMenu(ItemsToShow(*menu), {x, y});
+  const unsigned chosen = host::Current().Tray().ShowPopupMenu(
+      ItemsToShow(*menu), {x, y}, reinterpret_cast<std::uintptr_t>(owner));
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen != 0) PostMessageA(owner, WM_COMMAND, chosen, 0);
   return TRUE;

@@ -1,6 +1,8 @@
 #include "platform/winapi/shell.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/host/host.h"
@@ -39,6 +41,35 @@ host::TrayIconChange ChangeFrom(const NOTIFYICONDATAA& data) {
   return change;
 }
 
+// The icons the shell holds, with their callback messages: the events of
+// the desktop name an icon only by its key.
+struct ShellIcons {
+  std::mutex mutex;
+  std::map<host::TrayIconKey, UINT> callbackMessages;
+  std::optional<host::TrayIconKey> newest;
+};
+
+ShellIcons& Icons() {
+  static ShellIcons icons;
+  return icons;
+}
+
+void RememberAccepted(DWORD message, const host::TrayIconKey& key, const NOTIFYICONDATAA& data) {
+  ShellIcons& icons = Icons();
+  std::lock_guard lock(icons.mutex);
+  if (message == NIM_DELETE) {
+    icons.callbackMessages.erase(key);
+    if (icons.newest == key) icons.newest.reset();
+    return;
+  }
+  if (message == NIM_ADD) {
+    icons.callbackMessages[key] = (data.uFlags & NIF_MESSAGE) ? data.uCallbackMessage : 0;
+    icons.newest = key;
+  } else if (message == NIM_MODIFY && (data.uFlags & NIF_MESSAGE)) {
+    icons.callbackMessages[key] = data.uCallbackMessage;
+  }
+}
+
 bool IsKnownSize(DWORD size) {
   return size == NOTIFYICONDATAA_SIZE || size == sizeof(NOTIFYICONDATAA);
 }
@@ -66,5 +97,24 @@ BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data) {
     default:
       break;
   }
+  if (done) RememberAccepted(message, key, *data);
   return done ? TRUE : FALSE;
 }
+
+namespace winapi {
+
+std::optional<UINT> TrayCallbackMessage(const host::TrayIconKey& key) {
+  ShellIcons& icons = Icons();
+  std::lock_guard lock(icons.mutex);
+  auto found = icons.callbackMessages.find(key);
+  if (found == icons.callbackMessages.end() || found->second == 0) return std::nullopt;
+  return found->second;
+}
+
+std::optional<host::TrayIconKey> NewestTrayIcon() {
+  ShellIcons& icons = Icons();
+  std::lock_guard lock(icons.mutex);
+  return icons.newest;
+}
+
+}  // namespace winapi

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+
+#include "platform/host/tray_host.h"
 
 #include "platform/winapi/types.h"
 
@@ -89,3 +92,11 @@ constexpr DWORD NIIF_ERROR = 3;
 // Adds, changes, deletes or focuses the icon (hWnd, uID) as the record says;
 // non-zero on success. A record whose size field is not this form's fails.
 BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data);
+
+namespace winapi {
+// The callback message of an icon the shell holds; none for an unknown icon
+// or one added without NIF_MESSAGE.
+std::optional<UINT> TrayCallbackMessage(const host::TrayIconKey& key);
+// The icon added last that the shell still holds.
+std::optional<host::TrayIconKey> NewestTrayIcon();
+}  // namespace winapi

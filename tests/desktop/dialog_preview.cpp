@@ -8,6 +8,7 @@
 #include "app/shared_settings.h"
 #include "dialogs/folder_dialog.h"
 #include "platform/host/qt/qt_host.h"
+#include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
 #include "platform/winapi/msgbox.h"
 #include "platform/winapi/sync.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: brelo_dialog_preview settings|about|browse [directory]\n", stderr);
     return 2;
   }
-  host::qt::QtHost desktop(argc, argv);
+  host::qt::QtHost desktop(argc, argv, winapi::PlatformDesktopEvents());
   host::Install(&desktop);
   winapi::WaitThroughHostOnThisThread();
   g_imageDirectory.Set(argc > 2 ? argv[2] : ".");

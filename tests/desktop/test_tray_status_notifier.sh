@@ -1,9 +1,13 @@
 #!/bin/bash
 # StatusNotifierItem mode: on a session bus of its own with a watcher that has
-# a host (and no XEmbed tray), Brelo's icon registers as an item. The item's
-# ContextMenu request opens Brelo's pop-up menu; Activate, the primary
-# activation that stands for a double click, runs the default entry
-# ("Settings..."); SIGTERM ends Brelo cleanly and the item leaves the bus.
+# a host (and no XEmbed tray), Brelo's icon registers as an item. Its menu is
+# exported over com.canonical.dbusmenu, as GNOME, Xfce, MATE and Cinnamon read
+# it: the layout holds Brelo's entries, and a "clicked" event on an entry runs
+# its command (Settings... opens the dialog, Quit ends Brelo with status 0).
+# The item's ContextMenu request, as Plasma makes it, opens Brelo's pop-up
+# menu, and only that one; Activate, the primary activation that stands for a
+# double click, runs the default entry ("Settings..."); SecondaryActivate
+# (the middle button) does nothing and is answered without an error.
 set -u
 # A private session bus for this test alone, ended with it.
 if [ -z "${BRELO_TEST_PRIVATE_BUS:-}" ]; then
@@ -51,6 +55,46 @@ tool_tip=$(gdbus call --session --dest "$item_service" --object-path "$item_path
 
 menu_open() { xdotool search --onlyvisible --class brelo 2>/dev/null | grep -q .; }
 no_menu() { ! menu_open; }
+settings_open() { xdotool search --onlyvisible --name '^Settings For Brelo$' 2>/dev/null | grep -q .; }
+settings_closed() { ! settings_open; }
+has_settings_dialog() { grep -q "Settings For Brelo" "$brelo"; }
+
+# The exported menu, read as a notification area reads it.
+menu_path=$(gdbus call --session --dest "$item_service" --object-path "$item_path" \
+  --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu)
+menu_path=$(sed -n "s/.*objectpath '\([^']*\)'.*/\1/p" <<<"$menu_path")
+[ -n "$menu_path" ] && [ "$menu_path" != /NO_DBUSMENU ] || fail "the item exports no menu"
+menu_call() {
+  gdbus call --session --dest "$item_service" --object-path "$menu_path" \
+    --method "com.canonical.dbusmenu.$1" "${@:2}"
+}
+layout() { menu_call GetLayout 0 'int32 -1' '@as []'; }
+# The item number of the entry labelled $1 in the layout.
+entry_id() {
+  layout | grep -oP "<\(\K[0-9]+(?=, \{[^}]*'label': <'\Q$1\E'>)" | head -n1
+}
+layout_complete() {
+  local text
+  text=$(layout) || return 1
+  [[ "$text" == *"'About Brelo...'"* && "$text" == *"'Settings...'"* && "$text" == *"'Quit'"* ]]
+}
+wait_for 10 layout_complete || fail "the exported menu lacks Brelo's entries: $(layout 2>&1)"
+labels=$(layout | grep -oP "'label': <'\K[^']*" | tr '\n' '|')
+[ "$labels" = "About Brelo...|Settings...|Quit|" ] || fail "the exported entries are: $labels"
+menu_call AboutToShow 0 >/dev/null || fail "AboutToShow was not answered"
+menu_call Event 0 "'opened'" '<int32 0>' 'uint32 0' >/dev/null || fail "the opened event failed"
+layout_complete || fail "the menu lost its entries when opened"
+
+# Settings... from the exported menu opens the settings dialog.
+if has_settings_dialog; then
+  settings_id=$(entry_id "Settings...")
+  [ -n "$settings_id" ] || fail "no item number for Settings..."
+  menu_call Event "$settings_id" "'clicked'" '<int32 0>' 'uint32 0' >/dev/null ||
+    fail "the clicked event failed"
+  wait_for 10 settings_open || fail "Settings... in the exported menu opened no dialog"
+  xdotool key Escape
+  wait_for 10 settings_closed || fail "the settings dialog did not close on Escape"
+fi
 
 # ContextMenu: the right button's release in Brelo's terms.
 item_call ContextMenu 300 10 || fail "ContextMenu was not answered"
@@ -64,11 +108,9 @@ wait_for 10 no_menu || fail "the menu did not close on Escape"
 # Activate: a double click, which runs the default entry, Settings...
 xdotool mousemove 100 100
 item_call Activate 100 100 || fail "Activate was not answered"
-settings_open() { xdotool search --onlyvisible --name '^Settings For Brelo$' 2>/dev/null | grep -q .; }
-if grep -q "Settings For Brelo" "$brelo"; then
+if has_settings_dialog; then
   wait_for 10 settings_open || fail "Activate did not open the settings dialog"
   xdotool key Escape
-  settings_closed() { ! settings_open; }
   wait_for 10 settings_closed || fail "the settings dialog did not close on Escape"
 else
   # This build has no settings dialog yet, so the command shows nothing. The
@@ -84,13 +126,34 @@ else
   xdotool key Escape
   wait_for 10 no_menu || fail "the menu did not close on Escape"
 fi
+# The middle button and the exported menu's own requests open no menu: the
+# one menu that opens comes from the ContextMenu asked for afterwards.
+xdotool mousemove 100 100
+item_call SecondaryActivate 100 100 || fail "SecondaryActivate was answered with an error"
+menu_call AboutToShow 0 >/dev/null || fail "AboutToShow was not answered"
+xdotool mousemove 600 400
+item_call ContextMenu 600 400 || fail "ContextMenu was not answered"
+wait_for 10 menu_open || fail "no menu window after ContextMenu"
+menus=$(xdotool search --onlyvisible --class brelo | wc -l)
+[ "$menus" -eq 1 ] || fail "$menus menu windows are open"
+eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --class brelo)")"
+((X >= 500 && Y >= 300)) || fail "a menu opened at $X,$Y, not at the ContextMenu's point"
+xdotool key Escape
+wait_for 10 no_menu || fail "the menu did not close on Escape"
+if has_settings_dialog; then
+  settings_closed || fail "the middle button opened the settings dialog"
+fi
 kill -0 "$brelo_pid" 2>/dev/null || fail "Brelo ended after the item's requests"
 
-kill -TERM "$brelo_pid"
-wait_for 10 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
+# Quit from the exported menu ends Brelo.
+quit_id=$(entry_id "Quit")
+[ -n "$quit_id" ] || fail "no item number for Quit"
+# Brelo may end before its answer leaves: only the ending counts.
+menu_call Event "$quit_id" "'clicked'" '<int32 0>' 'uint32 0' >/dev/null 2>&1
+wait_for 10 process_gone "$brelo_pid" || fail "Brelo did not end after Quit in the exported menu"
 wait "$brelo_pid"
 status=$?
 brelo_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+[ "$status" -eq 0 ] || fail "exit status $status after Quit"
 wait_for 10 watcher_says "^unregistered $item_service\$" || fail "the item stayed on the bus"
 echo "PASS"

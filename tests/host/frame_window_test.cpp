@@ -15,6 +15,7 @@
 #include "app/main_frame.h"
 #include "platform/host/qt/qt_host.h"
 #include "platform/host/scripted/scripted_tray.h"
+#include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
 #include "res/resource.h"
 
@@ -74,7 +75,7 @@ QWidget* TopLevelTitled(const QString& title) {
   static int argc = 1;
   static char name[] = "brelo_host_tests";
   static char* argv[] = {name, nullptr};
-  host::qt::QtHost real(argc, argv);
+  host::qt::QtHost real(argc, argv, winapi::PlatformDesktopEvents());
   QtDesktopWithScriptedTray desktop(real);
   host::Install(&desktop);
   winapi::WaitThroughHostOnThisThread();

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/host/qt/qt_host.h"
+#include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
 
 namespace testing_support {
@@ -21,7 +22,7 @@ inline host::qt::QtHost& TheQtHost() {
   static char* argv[] = {name, nullptr};
   // Never destroyed: Qt's own statics may be gone by the time a static host
   // would be, and the process ends right after the tests anyway.
-  static auto* qtHost = new host::qt::QtHost(argc, argv);
+  static auto* qtHost = new host::qt::QtHost(argc, argv, winapi::PlatformDesktopEvents());
   return *qtHost;
 }
 

@@ -126,11 +126,16 @@ const StateCase kStateCases[] = {
     {"RevealHiddenNoStatesRefused", kNoStates, Hidden, Reveal, false, Hidden, FALSE,
      {TO::Delete, TO::Add}},
     {"TaskbarCreatedShown", kStates, Shown, TaskbarCreated, true, Shown, {}, {TO::Add}},
-    {"TaskbarCreatedShownRefused", kStates, Shown, TaskbarCreated, false, Hidden, {}, {TO::Add}},
+    // The restarted shell lost the icon: the update that follows the refused
+    // add fails too.
+    {"TaskbarCreatedShownRefused", kStates, Shown, TaskbarCreated, false, Hidden, {},
+     {TO::Add, TO::Modify}},
     {"TaskbarCreatedHidden", kStates, Hidden, TaskbarCreated, true, Hidden, {}, {}},
     {"TaskbarCreatedRemoved", kStates, Removed, TaskbarCreated, true, Removed, {}, {}},
-    // The shell still holds the icon after a work-area change: the add fails.
-    {"WorkAreaShown", kStates, Shown, WorkArea, true, Hidden, {}, {TO::Add}},
+    // The shell still holds the icon after a work-area change: the add fails,
+    // the update shows it is still there.
+    {"WorkAreaShown", kStates, Shown, WorkArea, true, Shown, {}, {TO::Add, TO::Modify}},
+    {"WorkAreaShownRefused", kStates, Shown, WorkArea, false, Hidden, {}, {TO::Add, TO::Modify}},
     {"WorkAreaHidden", kStates, Hidden, WorkArea, true, Hidden, {}, {}},
     {"WorkAreaRemoved", kStates, Removed, WorkArea, true, Removed, {}, {}},
     {"OtherSettingShown", kStates, Shown, OtherSetting, true, Shown, {}, {}},
@@ -261,6 +266,25 @@ TEST_F(SystemTrayTest, ReAddAfterRestartKeepsTheFirstFlagsAndPutNeverCarriesTheB
   ASSERT_TRUE(tray.PutIconInTray());
   EXPECT_EQ(tray.m_notifyData.uFlags, 7u);
   EXPECT_FALSE(Shell().Requests().back().change.balloon);
+}
+
+// A work-area change forgets nothing: the icon stays shown, so a later shell
+// restart still brings it back and the animation still reaches the shell.
+TEST_F(SystemTrayTest, AfterAWorkAreaChangeTheIconKeepsFollowingTheShell) {
+  InspectableTray tray;
+  ASSERT_TRUE(tray.CreateTrayIcon(TrayIcon()));
+  Shell().ChangeWorkArea();
+  EXPECT_EQ(tray.CurrentState(), Shown);
+
+  Shell().ForgetRequests();
+  Shell().RestartNotificationArea();
+  EXPECT_EQ(Operations(), (std::vector<TrayOperation>{TrayOperation::Add}));
+  EXPECT_TRUE(Shell().Icons().contains(tray.Key()));
+
+  ASSERT_TRUE(tray.LoadAnimationIcons());
+  Shell().ForgetRequests();
+  EXPECT_TRUE(tray.CycleIconOnce());
+  EXPECT_EQ(Operations(), (std::vector<TrayOperation>{TrayOperation::Modify}));
 }
 
 TEST_F(SystemTrayTest, HidingAndShowingOnShellWithStatesUseTheHiddenState) {

@@ -8,7 +8,6 @@
 
 #include "platform/host/qt/message_box.h"
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
-#include "platform/winapi/message.h"
 
 namespace host::qt {
 namespace {
@@ -20,23 +19,23 @@ const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 bool GuiThreadWaker::event(QEvent* event) {
   if (event->type() != kWakeEvent) return QObject::event(event);
   wakePending = false;
-  // Inside a foreign nested loop (a message box) GetMessageA is not running:
-  // answer cross-thread senders here so they never hang.
-  winapi::HandleSentMessages();
+  // Inside a foreign nested loop (a message box) the program's own loop is
+  // not running: cross-thread senders are answered here so they never hang.
+  m_events.RunPendingWork();
   return true;
 }
 
-QtHost::QtHost(int& argc, char** argv)
+QtHost::QtHost(int& argc, char** argv, DesktopEvents& events)
     : m_application(std::make_unique<QApplication>(argc, argv)),
-      m_waker(std::make_unique<GuiThreadWaker>()),
+      m_waker(std::make_unique<GuiThreadWaker>(events)),
       m_deadlineTimer(std::make_unique<QTimer>()),
       m_dialogs(std::make_unique<QtDialogs>()) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("Brelo");
   m_deadlineTimer->setSingleShot(true);
   m_deadlineTimer->setTimerType(Qt::PreciseTimer);
-  m_tray = std::make_unique<QtTray>();
-  m_geometry = std::make_unique<QtDesktopGeometry>();
+  m_tray = std::make_unique<QtTray>(events);
+  m_geometry = std::make_unique<QtDesktopGeometry>(events);
 }
 
 QtHost::~QtHost() = default;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/host/desktop_events.h"
 #include "platform/host/host.h"
 #include "platform/host/qt/geometry/qt_desktop_geometry.h"
 #include "platform/host/qt/tray/qt_tray.h"
@@ -24,15 +25,21 @@ class GuiThreadWaker : public QObject {
   Q_OBJECT
 
  public:
+  explicit GuiThreadWaker(DesktopEvents& events) : m_events(events) {}
+
   std::atomic<bool> wakePending{false};
 
  protected:
   bool event(QEvent* event) override;
+
+ private:
+  DesktopEvents& m_events;
 };
 
 class QtHost final : public Host {
  public:
-  QtHost(int& argc, char** argv);
+  // What happens on the desktop is reported to `events`, which outlives the host.
+  QtHost(int& argc, char** argv, DesktopEvents& events);
   ~QtHost() override;
 
   void WaitForEvents(Clock::time_point deadline) override;

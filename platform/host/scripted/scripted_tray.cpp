@@ -1,7 +1,7 @@
 #include "platform/host/scripted/scripted_tray.h"
 
+#include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
-#include "platform/winapi/sysparams.h"
 
 namespace host {
 
@@ -43,19 +43,18 @@ bool ScriptedTray::FocusIcon(const TrayIconKey& key) {
   return Record(TrayOperation::Focus, key, {}, possible);
 }
 
-unsigned ScriptedTray::ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at) {
-  m_popupMenus.push_back({items, at});
+unsigned ScriptedTray::ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at,
+                         std::uintptr_t owner) {
+  m_popupMenus.push_back({items, at, owner});
   return answerPopupMenu(m_popupMenus.back());
 }
 
 void ScriptedTray::RestartNotificationArea() {
   m_icons.clear();
-  SendMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+  winapi::PlatformDesktopEvents().NotificationAreaAppeared();
 }
 
-void ScriptedTray::ChangeWorkArea() {
-  SendMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-}
+void ScriptedTray::ChangeWorkArea() { winapi::PlatformDesktopEvents().WorkAreaChanged(); }
 
 bool ScriptedTray::Click(const TrayIconKey& key, unsigned mouseMessage) {
   auto found = m_icons.find(key);

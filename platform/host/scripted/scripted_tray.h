@@ -34,6 +34,7 @@ struct ScriptedTrayIcon {
 struct PopupMenuShown {
   std::vector<PopupMenuItem> items;
   ScreenPoint at;
+  std::uintptr_t owner = 0;
 };
 
 class ScriptedTray : public TrayHost {
@@ -58,16 +59,18 @@ class ScriptedTray : public TrayHost {
   bool ModifyIcon(const TrayIconKey& key, const TrayIconChange& change) override;
   bool DeleteIcon(const TrayIconKey& key) override;
   bool FocusIcon(const TrayIconKey& key) override;
-  unsigned ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at) override;
+  unsigned ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at,
+                         std::uintptr_t owner) override;
   ScreenPoint CursorPosition() override { return cursor; }
   bool HasNotificationArea() override { return notificationArea; }
   bool WaitForNotificationArea(std::chrono::milliseconds) override { return notificationArea; }
   ShellVersion Version() override { return version; }
 
-  // The desktop's side. A restarted shell has forgotten every icon; it
-  // broadcasts "TaskbarCreated" (sent, so it is handled before this returns).
+  // The desktop's side, reported as the real host does (DesktopEvents). A
+  // restarted shell has forgotten every icon; the program hears of it before
+  // this returns.
   void RestartNotificationArea();
-  // Broadcasts WM_SETTINGCHANGE with SPI_SETWORKAREA (sent).
+  // The work area changed; handled before this returns.
   void ChangeWorkArea();
   // Posts the icon's callback message with `mouseMessage`, as a click does.
   bool Click(const TrayIconKey& key, unsigned mouseMessage);

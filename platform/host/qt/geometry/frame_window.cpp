@@ -2,13 +2,11 @@
 
 #include <QCloseEvent>
 
-#include "platform/winapi/message.h"
-
 namespace host::qt {
 
 void FrameWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
-  PostMessageA(reinterpret_cast<HWND>(m_frame), WM_CLOSE, 0, 0);
+  m_events.CloseRequested(m_frame);
 }
 
 }  // namespace host::qt

@@ -1,5 +1,5 @@
 // The real top-level window standing for one of the program's frames. Closing
-// it from the desktop posts WM_CLOSE to the frame, which decides.
+// it from the desktop is reported as a close request; the frame decides.
 //
 // Threading: Qt's GUI thread.
 #pragma once
@@ -7,19 +7,22 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "platform/host/desktop_events.h"
+
 namespace host::qt {
 
 class FrameWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit FrameWindow(std::uintptr_t frame) : m_frame(frame) {}
+  FrameWindow(std::uintptr_t frame, DesktopEvents& events) : m_frame(frame), m_events(events) {}
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   std::uintptr_t m_frame;
+  DesktopEvents& m_events;
 };
 
 }  // namespace host::qt

@@ -35,7 +35,7 @@ std::optional<bool> GnomeAnimationSetting() {
 
 }  // namespace
 
-QtDesktopGeometry::QtDesktopGeometry() = default;
+QtDesktopGeometry::QtDesktopGeometry(DesktopEvents& events) : m_events(events) {}
 QtDesktopGeometry::~QtDesktopGeometry() = default;
 
 ScreenRect QtDesktopGeometry::WorkArea() {
@@ -60,7 +60,7 @@ void QtDesktopGeometry::DrawZoomOutline(const ScreenRect& from, const ScreenRect
 void QtDesktopGeometry::ShowWindow(const TopLevelWindow& window) {
   auto& real = m_windows[window.window];
   if (!real) {
-    real = std::make_unique<FrameWindow>(window.window);
+    real = std::make_unique<FrameWindow>(window.window, m_events);
     real->setGeometry(ToQRect(window.rect));
   }
   real->setWindowTitle(QString::fromLocal8Bit(window.title.c_str()));

@@ -16,7 +16,7 @@ namespace host::qt {
 
 class QtDesktopGeometry : public DesktopGeometryHost {
  public:
-  QtDesktopGeometry();
+  explicit QtDesktopGeometry(DesktopEvents& events);
   ~QtDesktopGeometry() override;
 
   ScreenRect WorkArea() override;
@@ -32,6 +32,7 @@ class QtDesktopGeometry : public DesktopGeometryHost {
   QWidget* RealWindowOf(std::uintptr_t window) const;
 
  private:
+  DesktopEvents& m_events;
   std::unique_ptr<ZoomOutline> m_outline;
   std::map<std::uintptr_t, std::unique_ptr<FrameWindow>> m_windows;
 };

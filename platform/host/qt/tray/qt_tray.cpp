@@ -8,8 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "platform/winapi/message.h"
-#include "platform/winapi/sysparams.h"
+#include "platform/host/qt/tray/tray_menu_entries.h"
 
 namespace host::qt {
 namespace {
@@ -38,7 +37,7 @@ QSystemTrayIcon::MessageIcon BalloonIcon(unsigned flags) {
 
 }  // namespace
 
-QtTray::QtTray() {
+QtTray::QtTray(DesktopEvents& events) : m_events(events) {
   connect(&m_watcher, &NotificationAreaWatcher::Appeared, this,
           &QtTray::OnNotificationAreaAppeared);
   WatchWorkArea();
@@ -55,16 +54,14 @@ void QtTray::WatchWorkArea() {
 }
 
 // The shell's restart forgets its icons; Qt re-docks its own by itself, but
-// the program is owed its "TaskbarCreated". Sent, not posted, so an add that
-// follows it finds the icons already forgotten.
+// the program is owed its "TaskbarCreated", and the icons count as forgotten
+// before it hears of it.
 void QtTray::OnNotificationAreaAppeared() {
   for (auto& [key, icon] : m_icons) icon.forgotten = true;
-  SendMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+  m_events.NotificationAreaAppeared();
 }
 
-void QtTray::OnWorkAreaChanged() {
-  SendMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-}
+void QtTray::OnWorkAreaChanged() { m_events.WorkAreaChanged(); }
 
 bool QtTray::HasNotificationArea() { return m_watcher.Exists(); }
 
@@ -106,7 +103,6 @@ QIcon QtTray::PictureFor(const TrayIconPicture& picture) {
 
 void QtTray::Apply(const TrayIconKey& key, const TrayIconChange& change, Icon& icon) {
   (void)key;
-  if (change.callbackMessage) icon.callbackMessage = *change.callbackMessage;
   if (change.picture) icon.qtIcon->setIcon(PictureFor(*change.picture));
   if (change.tip) icon.qtIcon->setToolTip(QString::fromLocal8Bit(change.tip->c_str()));
   if (change.hidden) icon.hidden = *change.hidden;
@@ -134,9 +130,27 @@ bool QtTray::AddIcon(const TrayIconKey& key, const TrayIconChange& content) {
   Icon& icon = m_icons[key];
   icon.qtIcon = std::make_unique<QSystemTrayIcon>();
   connect(icon.qtIcon.get(), &QSystemTrayIcon::activated, this,
-          [this, key](QSystemTrayIcon::ActivationReason reason) { PostClick(key, reason); });
+          [this, key](QSystemTrayIcon::ActivationReason reason) { ReportClick(key, reason); });
+  if (*m_statusNotifierMode) ExportMenu(key, icon);
   Apply(key, content, icon);
   return true;
+}
+
+// Given before the icon is first shown, so the item names its menu from the
+// start. The entries are asked for once the program's loop runs again: the
+// program finishes setting up its icon (its default entry) first.
+void QtTray::ExportMenu(const TrayIconKey& key, Icon& icon) {
+  icon.exportedMenu =
+      std::make_unique<ExportedTrayMenu>(m_events, [this, key] { AskForExportedMenu(key); });
+  icon.qtIcon->setContextMenu(icon.exportedMenu->Menu());
+  QTimer::singleShot(0, icon.exportedMenu.get(), [this, key] { AskForExportedMenu(key); });
+}
+
+void QtTray::AskForExportedMenu(const TrayIconKey& key) {
+  if (m_menuWantedFor) return;  // the program is preparing it right now
+  m_menuWantedFor = key;
+  m_events.TrayMenuWanted(key);
+  m_menuWantedFor.reset();
 }
 
 bool QtTray::ModifyIcon(const TrayIconKey& key, const TrayIconChange& change) {
@@ -162,50 +176,42 @@ bool QtTray::FocusIcon(const TrayIconKey& key) {
   return found != m_icons.end() && !found->second.forgotten;
 }
 
-void QtTray::PostClick(const TrayIconKey& key, QSystemTrayIcon::ActivationReason reason) {
-  auto found = m_icons.find(key);
-  if (found == m_icons.end()) return;
-  UINT mouseMessage = 0;
+void QtTray::ReportClick(const TrayIconKey& key, QSystemTrayIcon::ActivationReason reason) {
+  if (!m_icons.contains(key)) return;
   switch (reason) {
     case QSystemTrayIcon::Context:
-      mouseMessage = WM_RBUTTONUP;
-      break;
+      m_events.TrayIconUsed(key, TrayGesture::ContextClick);
+      return;
     case QSystemTrayIcon::DoubleClick:
-      mouseMessage = WM_LBUTTONDBLCLK;
-      break;
+      m_events.TrayIconUsed(key, TrayGesture::PrimaryDoubleClick);
+      return;
     case QSystemTrayIcon::Trigger:
       // A StatusNotifierItem host has no double click: its activation stands for one.
-      mouseMessage = m_statusNotifierMode.value_or(false) ? WM_LBUTTONDBLCLK : WM_LBUTTONUP;
-      break;
+      m_events.TrayIconUsed(key, m_statusNotifierMode.value_or(false)
+                                     ? TrayGesture::PrimaryDoubleClick
+                                     : TrayGesture::PrimaryClick);
+      return;
     case QSystemTrayIcon::MiddleClick:
-      mouseMessage = WM_MBUTTONUP;
-      break;
+      m_events.TrayIconUsed(key, TrayGesture::MiddleClick);
+      return;
     default:
       return;
   }
-  PostMessageA(reinterpret_cast<HWND>(key.window), found->second.callbackMessage, key.id,
-               mouseMessage);
 }
 
-unsigned QtTray::ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at) {
+unsigned QtTray::ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at,
+                               std::uintptr_t owner) {
+  if (m_menuWantedFor) {
+    auto found = m_icons.find(*m_menuWantedFor);
+    if (found != m_icons.end() && found->second.exportedMenu) {
+      found->second.exportedMenu->Fill(items, owner);
+    }
+    return 0;
+  }
   QMenu menu;
   menu.setObjectName("BreloTrayMenu");
-  for (const PopupMenuItem& item : items) {
-    if (item.separator) {
-      menu.addSeparator();
-      continue;
-    }
-    QAction* action = menu.addAction(QString::fromLocal8Bit(item.text.c_str()));
-    action->setData(item.command);
-    action->setEnabled(item.enabled);
-    if (item.isDefault) {
-      QFont bold = action->font();
-      bold.setBold(true);
-      action->setFont(bold);
-    }
-  }
-  QAction* chosen = menu.exec(QPoint(at.x, at.y));
-  return chosen != nullptr ? chosen->data().toUInt() : 0;
+  AddMenuEntries(menu, items);
+  return CommandOf(menu.exec(QPoint(at.x, at.y)));
 }
 
 ScreenPoint QtTray::CursorPosition() {

@@ -6,6 +6,11 @@
 // waits for a notification area, up to ten seconds, while Qt's loop runs:
 // desktops start their panel and the programs of the login together.
 //
+// As a StatusNotifierItem, each icon also exports its menu (see
+// exported_tray_menu.h). A host that calls the item's ContextMenu instead
+// (Plasma) gets the pop-up menu at the pointer, as an XEmbed tray's right
+// click does; either way one menu opens per click.
+//
 // Threading: Qt's GUI thread, which is the program's user-interface thread.
 #pragma once
 
@@ -17,6 +22,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/desktop_events.h"
+#include "platform/host/qt/tray/exported_tray_menu.h"
 #include "platform/host/qt/tray/notification_area_watcher.h"
 #include "platform/host/tray_host.h"
 
@@ -28,14 +35,15 @@ class QtTray : public QObject, public TrayHost {
  public:
   static constexpr std::chrono::milliseconds kFirstAddWait{10000};
 
-  QtTray();
+  explicit QtTray(DesktopEvents& events);
   ~QtTray() override;
 
   bool AddIcon(const TrayIconKey& key, const TrayIconChange& content) override;
   bool ModifyIcon(const TrayIconKey& key, const TrayIconChange& change) override;
   bool DeleteIcon(const TrayIconKey& key) override;
   bool FocusIcon(const TrayIconKey& key) override;
-  unsigned ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at) override;
+  unsigned ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPoint at,
+                         std::uintptr_t owner) override;
   ScreenPoint CursorPosition() override;
   bool HasNotificationArea() override;
   bool WaitForNotificationArea(std::chrono::milliseconds limit) override;
@@ -47,8 +55,10 @@ class QtTray : public QObject, public TrayHost {
 
  private:
   struct Icon {
+    // Only as a StatusNotifierItem: an XEmbed icon with a context menu would
+    // pop it up by itself next to the program's own. Outlives the icon.
+    std::unique_ptr<ExportedTrayMenu> exportedMenu;
     std::unique_ptr<QSystemTrayIcon> qtIcon;
-    unsigned callbackMessage = 0;
     bool hidden = false;
     // The shell restarted since the icon was added: it must be added again.
     bool forgotten = false;
@@ -58,16 +68,21 @@ class QtTray : public QObject, public TrayHost {
   void OnWorkAreaChanged();
   void WatchWorkArea();
   void Apply(const TrayIconKey& key, const TrayIconChange& change, Icon& icon);
-  void PostClick(const TrayIconKey& key, QSystemTrayIcon::ActivationReason reason);
+  void ReportClick(const TrayIconKey& key, QSystemTrayIcon::ActivationReason reason);
+  void ExportMenu(const TrayIconKey& key, Icon& icon);
+  void AskForExportedMenu(const TrayIconKey& key);
   QIcon PictureFor(const TrayIconPicture& picture);
   bool WaitOnceForFirstArea();
 
+  DesktopEvents& m_events;
   NotificationAreaWatcher m_watcher;
   std::map<TrayIconKey, Icon> m_icons;
   std::map<const void*, QIcon> m_pictures;
   bool m_waitedForArea = false;
   std::optional<bool> m_statusNotifierMode;
   std::optional<std::string> m_missingAreaReason;
+  // Set while the program prepares an icon's menu for export.
+  std::optional<TrayIconKey> m_menuWantedFor;
 };
 
 }  // namespace host::qt
