@@ -73,8 +73,12 @@ rd_enter_session() {
     exec dbus-run-session -- bash "$(realpath "$0")" "$@" 2>"$work/logs/session-bus.log"
   )
   status=$?
-  rd_end_leftovers "$work"
-  rm -rf "$work"
+  # A process that was still ending may have written into the home meanwhile.
+  local attempt
+  for attempt in 1 2 3; do
+    rd_end_leftovers "$work"
+    rm -rf "$work" 2>/dev/null && break
+  done
   exit "$status"
 }
 
@@ -260,7 +264,7 @@ rd_exported_menu_labels() {
   menu=$(rd_item_property Menu | grep -o "objectpath '[^']*'" | cut -d"'" -f2)
   [ -n "$menu" ] && [ "$menu" != "/NO_DBUSMENU" ] || return 1
   gdbus call --session --dest "$RD_ITEM" --object-path "$menu" \
-    --method com.canonical.dbusmenu.GetLayout 0 -1 "[]" |
+    --method com.canonical.dbusmenu.GetLayout -- 0 -1 "[]" |
     grep -o "'label': <'[^']*'>" | sed "s/^'label': <'//; s/'>\$//; s/_\\([^_]\\)/\\1/g; s/__/_/g"
 }
 
@@ -396,14 +400,35 @@ rd_expect_exported_menu() {
   [ "$labels" = "$expected" ] || fail "the exported menu reads: $(echo "$labels" | tr '\n' '|')"
 }
 
+# The part of the screen around the icon where its menu opens: 400x300,
+# below the icon on a top panel, above it on a bottom one.
+rd_menu_area() {
+  local left=$((RD_ICON_X - 200)) top=0
+  ((left < 0)) && left=0
+  ((left > RD_SCREEN_WIDTH - 400)) && left=$((RD_SCREEN_WIDTH - 400))
+  ((RD_ICON_Y > RD_SCREEN_HEIGHT / 2)) && top=$((RD_SCREEN_HEIGHT - 300))
+  echo "400x300+$left+$top"
+}
+
 # rd_open_menu_by_right_click: a right click on the icon, and the desktop opens
-# the exported menu (it tells the menu, as every dbusmenu host does).
+# the exported menu: it tells the menu so (as every dbusmenu host does) and
+# draws it next to the icon, ready for the keyboard.
 rd_open_menu_by_right_click() {
-  local opened_before
+  local opened_before area
   opened_before=$(rd_menu_opened_count)
+  area=$(rd_menu_area)
+  rd_screenshot "$RD_WORK/menu-closed.png" "$area"
   rd_click_icon 3
   rd_menu_opened_more() { [ "$(rd_menu_opened_count)" -gt "$opened_before" ]; }
   wait_for 30 rd_menu_opened_more || fail "no menu opened after a right click on the icon"
+  # A tool-tip or the icon's highlight changes far fewer pixels than a menu.
+  rd_menu_drawn() {
+    rd_screenshot "$RD_WORK/menu-open.png" "$area" || return 1
+    local changed
+    changed=$(compare -metric AE "$RD_WORK/menu-closed.png" "$RD_WORK/menu-open.png" null: 2>&1)
+    [ "${changed%%.*}" -gt 5000 ] 2>/dev/null
+  }
+  wait_for 30 rd_menu_drawn || fail "the menu did not show next to the icon"
 }
 
 # rd_start_system_bus: a system bus of this test's own, named by
