@@ -283,7 +283,9 @@ rd_menu_opened_count() {
 # rd_find_icon GEOMETRY BEFORE AFTER: prints "X Y", the middle of Brelo's icon
 # inside the screen part GEOMETRY (WxH+X+Y), found as the pixels that changed
 # from the screenshot BEFORE to AFTER and have the icon's colours (its blue
-# sky, green hills and yellow sun). A clock's changed digits have none of them.
+# sky, green hills and yellow sun). A clock's changed digits have none of
+# them; of several groups of such pixels (a panel that was still drawing its
+# own icons), the largest one no wider than an icon is Brelo's.
 rd_find_icon() {
   local geometry=$1 before=$2 after=$3 left top
   left=$(echo "$geometry" | cut -d+ -f2)
@@ -296,21 +298,37 @@ rd_find_icon() {
         return near(r, g, b, 42, 111, 214) || near(r, g, b, 63, 174, 74) ||
                near(r, g, b, 43, 138, 62) || near(r, g, b, 255, 210, 63)
       }
+      # A line is "X,Y: (R,G,B)  #RRGGBB  name" from each picture.
       {
-        # "X,Y: (R,G,B)  #RRGGBB  srgb(...)" twice on a line.
         split($1, at, /[,:]/)
         old = $2; new = $(NF - 2)
         gsub(/[()]/, "", old); gsub(/[()]/, "", new)
         split(new, c, ",")
-        if (old != new && icon_colour(c[1], c[2], c[3])) {
-          x = at[1] + 0; y = at[2] + 0; n++
-          if (n == 1 || x < x0) x0 = x; if (n == 1 || x > x1) x1 = x
-          if (n == 1 || y < y0) y0 = y; if (n == 1 || y > y1) y1 = y
-        }
+        if (old == new || !icon_colour(c[1], c[2], c[3])) next
+        x = at[1] + 0; y = at[2] + 0
+        count[x]++
+        if (!(x in low) || y < low[x]) low[x] = y
+        if (!(x in high) || y > high[x]) high[x] = y
+        if (x > last) last = x
       }
+      # Groups of columns with such pixels, gaps of up to 3 columns inside one.
       END {
-        if (n < 20 || x1 - x0 > 80 || y1 - y0 > 80) exit 1
-        printf "%d %d\n", left + (x0 + x1) / 2, top + (y0 + y1) / 2
+        best = 0
+        for (x = 0; x <= last + 4; x++) {
+          if (count[x] > 0) {
+            if (!open) { open = 1; first = x; total = 0; y0 = low[x]; y1 = high[x] }
+            total += count[x]; end = x
+            if (low[x] < y0) y0 = low[x]
+            if (high[x] > y1) y1 = high[x]
+          } else if (open && x - end > 3) {
+            open = 0
+            if (end - first <= 80 && y1 - y0 <= 80 && total >= 20 && total > best) {
+              best = total; bx = (first + end) / 2; by = (y0 + y1) / 2
+            }
+          }
+        }
+        if (!best) exit 1
+        printf "%d %d\n", left + bx, top + by
       }'
 }
 
@@ -322,8 +340,8 @@ RD_ICON_Y=
 rd_locate_icon_in() {
   local geometry=$1 before=$2 position
   rd_icon_drawn() {
-    rd_screenshot "$RD_WORK/with-icon.png" "$geometry" || return 1
-    position=$(rd_find_icon "$geometry" "$before" "$RD_WORK/with-icon.png") || return 1
+    rd_screenshot "$RD_LOGS/panel-with-icon.png" "$geometry" || return 1
+    position=$(rd_find_icon "$geometry" "$before" "$RD_LOGS/panel-with-icon.png") || return 1
   }
   wait_for 60 rd_icon_drawn || return 1
   read -r RD_ICON_X RD_ICON_Y <<<"$position"
@@ -387,9 +405,9 @@ rd_wait_until_still() {
     cp "$RD_WORK/still.png" "$file"
     [ "$changed" = "0" ]
   }
-  # Two equal pictures in a row, half a second apart.
-  rd_part_still_twice() { rd_part_still && sleep 0.5 && rd_part_still; }
-  wait_for 60 rd_part_still_twice
+  # Equal pictures for a second and a half, a half second apart.
+  rd_part_still_a_while() { rd_part_still && sleep 0.5 && rd_part_still && sleep 0.5 && rd_part_still; }
+  wait_for 90 rd_part_still_a_while
 }
 
 # rd_expect_exported_menu: Brelo's item exports its menu with Brelo's entries.

@@ -34,14 +34,14 @@ wait_for 60 desktop_drawn || fail "nemo did not draw the desktop"
 
 # The default panel runs along the bottom of the screen.
 panel_strip="${RD_SCREEN_WIDTH}x48+0+$((RD_SCREEN_HEIGHT - 48))"
-rd_wait_until_still "$panel_strip" "$RD_WORK/panel-before.png" || fail "the panel did not settle"
+rd_wait_until_still "$panel_strip" "$RD_LOGS/panel-before.png" || fail "the panel did not settle"
 
 rd_make_pictures
 rd_watch_menu_calls
 rd_watch_item_calls
 rd_start_brelo "$brelo"
 wait_for 60 rd_item_registered || fail "Brelo's item did not register with xapp-sn-watcher"
-rd_locate_icon_in "$panel_strip" "$RD_WORK/panel-before.png" || fail "Brelo's icon is not in the panel"
+rd_locate_icon_in "$panel_strip" "$RD_LOGS/panel-before.png" || fail "Brelo's icon is not in the panel"
 echo "icon at $RD_ICON_X,$RD_ICON_Y"
 rd_expect_exported_menu
 

@@ -47,14 +47,14 @@ wait_for 60 overview_left || fail "the overview did not close on Escape"
 
 # The top bar runs along the top of the screen.
 panel_strip="${RD_SCREEN_WIDTH}x40+0+0"
-rd_wait_until_still "$panel_strip" "$RD_WORK/panel-before.png" || fail "the top bar did not settle"
+rd_wait_until_still "$panel_strip" "$RD_LOGS/panel-before.png" || fail "the top bar did not settle"
 
 rd_make_pictures
 rd_watch_menu_calls
 rd_watch_item_calls
 rd_start_brelo "$brelo"
 wait_for 60 rd_item_registered || fail "Brelo's item did not register with the extension"
-rd_locate_icon_in "$panel_strip" "$RD_WORK/panel-before.png" || fail "Brelo's icon is not in the top bar"
+rd_locate_icon_in "$panel_strip" "$RD_LOGS/panel-before.png" || fail "Brelo's icon is not in the top bar"
 echo "icon at $RD_ICON_X,$RD_ICON_Y"
 rd_expect_exported_menu
 

@@ -25,13 +25,13 @@ wait_for 60 desktop_drawn || fail "caja did not draw the desktop"
 
 # The default layout has the notification area at the right of the top panel.
 panel_strip="${RD_SCREEN_WIDTH}x40+0+0"
-rd_wait_until_still "$panel_strip" "$RD_WORK/panel-before.png" || fail "the panel did not settle"
+rd_wait_until_still "$panel_strip" "$RD_LOGS/panel-before.png" || fail "the panel did not settle"
 
 rd_make_pictures
 rd_watch_menu_calls
 rd_start_brelo "$brelo"
 wait_for 60 rd_item_registered || fail "Brelo's item did not register with the notification area"
-rd_locate_icon_in "$panel_strip" "$RD_WORK/panel-before.png" || fail "Brelo's icon is not in the panel"
+rd_locate_icon_in "$panel_strip" "$RD_LOGS/panel-before.png" || fail "Brelo's icon is not in the panel"
 echo "icon at $RD_ICON_X,$RD_ICON_Y"
 rd_expect_exported_menu
 
