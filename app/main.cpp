@@ -10,6 +10,19 @@
 #include "platform/winapi/message.h"
 #include "rotation/image_library.h"
 
+namespace {
+
+// Qt ends the program with exit(1) when the connection to the display breaks.
+// Registered after the statics made so far, this runs before their
+// destructors would: the program ends the way the loop's end does, without
+// tearing anything down under the worker.
+void EndWithoutStaticDestructors() {
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (auto reason = host::qt::MissingDisplayReason()) {
     std::fprintf(stderr, "brelo: %s\n", reason->c_str());
@@ -21,6 +34,9 @@ int main(int argc, char** argv) {
   host::Install(&desktop);
   winapi::WaitThroughHostOnThisThread();
 
+  // As late as main can: the later it is registered, the more of the
+  // statics it runs before.
+  std::atexit(EndWithoutStaticDestructors);
   int exitCode = AfxWinMain();
   // Without a notification area Brelo cannot be reached: the program ends
   // silently, so say why here, for the user who started it.

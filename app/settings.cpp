@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "app/shared_settings.h"
+#include "platform/afx/afx_msgbox.h"
 #include "platform/afx/win_app.h"
+#include "platform/winapi/msgbox.h"
 #include "platform/winapi/registry.h"
 #include "platform/winapi/sync.h"
 #include "rotation/rotation_thread.h"
@@ -12,10 +14,23 @@ namespace {
 
 constexpr LONG kDefaultRotateMinutes = 10;
 
+// Opens the settings key to read, which never writes: a store that cannot be
+// written is still read.
+LONG OpenSettingsKeyToRead(HKEY& key) {
+  key = nullptr;
+  return RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key);
+}
+
 // Opens the settings key, creating it on first use; null when that fails.
 HKEY OpenSettingsKey() {
   HKEY key = nullptr;
   return RegCreateKeyA(HKEY_CURRENT_USER, kSettingsKey, &key) == ERROR_SUCCESS ? key : nullptr;
+}
+
+// The first start leaves the empty key behind; a store that cannot be
+// written keeps none, which reads as the defaults all the same.
+void CreateSettingsKeyIfMissing() {
+  if (HKEY key = OpenSettingsKey()) RegCloseKey(key);
 }
 
 // The directory value's text, whatever its length; false when it is absent
@@ -41,8 +56,8 @@ bool QueryDirectoryText(HKEY key, std::string& text) {
 }  // namespace
 
 DWORD ReadRotateTime() {
-  HKEY key = OpenSettingsKey();
-  if (key == nullptr) return 0;
+  HKEY key = nullptr;
+  if (OpenSettingsKeyToRead(key) != ERROR_SUCCESS) return 0;
   DWORD minutes = 0;
   DWORD type = REG_DWORD;
   DWORD size = sizeof minutes;
@@ -57,31 +72,61 @@ DWORD ReadRotateTime() {
 }
 
 std::string ReadImageDirectory() {
-  HKEY key = OpenSettingsKey();
-  if (key == nullptr) return "";
+  HKEY key = nullptr;
+  switch (OpenSettingsKeyToRead(key)) {
+    case ERROR_SUCCESS:
+      break;
+    case ERROR_FILE_NOT_FOUND:
+      return ".";  // no settings yet: the default
+    default:
+      return "";
+  }
   std::string directory;
   if (!QueryDirectoryText(key, directory)) directory = ".";
   RegCloseKey(key);
   return directory;
 }
 
-void SaveSettings() {
+bool SaveSettings() {
   HKEY key = OpenSettingsKey();
-  if (key == nullptr) return;
+  if (key == nullptr) return false;
   const DWORD minutes = static_cast<DWORD>(g_rotateMinutes.load());
   const std::string directory = g_imageDirectory.Get();
-  RegSetValueExA(key, kRotateTimeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&minutes),
-                 sizeof minutes);
-  RegSetValueExA(key, kImageDirectoryValue, 0, REG_SZ,
-                 reinterpret_cast<const BYTE*>(directory.c_str()),
-                 static_cast<DWORD>(directory.size() + 1));
+  const LONG minutesSaved =
+      RegSetValueExA(key, kRotateTimeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&minutes),
+                     sizeof minutes);
+  const LONG directorySaved =
+      RegSetValueExA(key, kImageDirectoryValue, 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(directory.c_str()),
+                     static_cast<DWORD>(directory.size() + 1));
   RegCloseKey(key);
+  return minutesSaved == ERROR_SUCCESS && directorySaved == ERROR_SUCCESS;
+}
+
+void ReportSaveFailure() {
+  std::string reason = winapi::LastRegistryWriteFailure();
+  if (reason.empty()) reason = "the file cannot be written";
+  const std::string text = "Brelo couldn't save the settings to " + winapi::RegistryStorePath() +
+                           ":\n" + reason +
+                           ".\n\nThe new settings are used until Brelo ends.";
+  AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void ReportSetAsideSettingsFile() {
+  const std::string keptAs = winapi::TakeSetAsideRegistryFile();
+  if (keptAs.empty()) return;
+  const std::string text = "Brelo couldn't read its settings file " +
+                           winapi::RegistryStorePath() + ".\n\nThe file was kept as " + keptAs +
+                           ", and Brelo started a new one with the default settings.";
+  AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void LoadSettings() {
   const LONG minutes = static_cast<LONG>(ReadRotateTime());
   g_rotateMinutes = minutes == 0 ? kDefaultRotateMinutes : minutes;
   g_imageDirectory.Set(ReadImageDirectory());
+  CreateSettingsKeyIfMissing();
   g_settingsChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   AfxBeginThread(RotationThreadProc, nullptr, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
+  ReportSetAsideSettingsFile();
 }

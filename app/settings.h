@@ -12,12 +12,18 @@ inline constexpr LPCSTR kRotateTimeValue = "Rotate Time";
 inline constexpr LPCSTR kImageDirectoryValue = "Image Directory";
 
 // Reads both settings with their defaults, creates the settings-changed event
-// and starts the rotation worker.
+// and starts the rotation worker. A settings file found damaged was kept
+// aside; the user is told where.
 void LoadSettings();
 // The stored minutes, or 0 when nothing usable is stored.
 DWORD ReadRotateTime();
-// The stored directory, "." when absent or unusable, empty when the key
-// cannot be opened.
+// The stored directory, "." when absent or unusable or when there is no key
+// yet, empty when the store cannot be read.
 std::string ReadImageDirectory();
-// Writes both settings; a failure is not reported.
-void SaveSettings();
+// Writes both settings; false when either could not be written.
+bool SaveSettings();
+// Tells the user that the settings could not be saved, where and why.
+void ReportSaveFailure();
+// Tells the user where a damaged settings file was kept, once, if a change
+// of the registry set one aside since the last call.
+void ReportSetAsideSettingsFile();

@@ -4,15 +4,23 @@
 #include "app/shared_settings.h"
 #include "dialogs/minutes_text.h"
 #include "dialogs/settings_dialog.h"
+#include "dialogs/single_dialog.h"
 #include "platform/winapi/msgbox.h"
 #include "platform/winapi/sync.h"
 
+namespace {
+CSingleDialog g_settingsDialog;
+}  // namespace
+
 void CBreloApp::OnSettings() {
+  if (g_settingsDialog.RaiseIfOpen()) return;
   CBreloDlg dialog;
-  if (dialog.DoModal() != IDOK) return;
+  if (g_settingsDialog.Run(dialog) != IDOK) return;
   // Minutes first, then the directory: the worker may read either at any moment.
   g_rotateMinutes = MinutesFromText(dialog.m_minutesText);
   g_imageDirectory.Set(dialog.m_directoryText.Str());
   SetEvent(g_settingsChanged);
-  SaveSettings();
+  // The new values stay in effect for this run whether or not they were saved.
+  if (!SaveSettings()) ReportSaveFailure();
+  ReportSetAsideSettingsFile();
 }

@@ -5,13 +5,14 @@
 
 #include <thread>
 
-#include "platform/winapi/message.h"
+#include "platform/winapi/session_end.h"
 #include "platform/winapi/window.h"
 
 void AfxCloseMainWindowOnTerminationSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
   sigaddset(&signals, SIGINT);
   // Blocked everywhere and taken by one waiting thread: no work in a signal handler.
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
@@ -19,9 +20,7 @@ void AfxCloseMainWindowOnTerminationSignals() {
   std::thread([signals, userInterfaceThread] {
     for (;;) {
       int signal = 0;
-      if (sigwait(&signals, &signal) == 0) {
-        PostThreadMessageA(userInterfaceThread, WM_CLOSE, 0, 0);
-      }
+      if (sigwait(&signals, &signal) == 0) winapi::RequestSessionEnd(userInterfaceThread);
     }
   }).detach();
 }

@@ -1,8 +1,10 @@
-// Logout and Ctrl+C close the program the way "Quit" does.
+// Logout, a closed terminal and Ctrl+C close the program the way "Quit" does,
+// whatever dialog or message box is open.
 //
 // Threading: call on the user-interface thread before any other thread
 // starts, so that every thread inherits the blocked signals.
 #pragma once
 
-// SIGTERM and SIGINT become a WM_CLOSE for the calling thread's main window.
+// SIGTERM, SIGHUP and SIGINT end the calling thread's modal loops and close
+// its main window.
 void AfxCloseMainWindowOnTerminationSignals();

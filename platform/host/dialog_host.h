@@ -4,8 +4,9 @@
 // the host shows them as real windows and reports what the person does.
 // Windows are named by the stand-in's handles, passed as plain numbers.
 //
-// Threading: user-interface thread only. Event callbacks arrive on that
-// thread, from inside WaitForEvents or from inside RunFolderChooser.
+// Threading: user-interface thread only, except EndModalWindows (any thread).
+// Event callbacks arrive on that thread, from inside WaitForEvents or from
+// inside RunFolderChooser.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +86,9 @@ class DialogHost {
 
   virtual void CreateDialogWindow(const DialogWindow& dialog, DialogEvents& events) = 0;
   virtual void ShowDialogWindow(WindowId dialog, bool show) = 0;
+  // Brings a shown dialog to the front and gives it the keyboard; a modal
+  // window open above it (the folder chooser, a message box) stays on top.
+  virtual void RaiseDialogWindow(WindowId dialog) = 0;
   virtual void DestroyDialogWindow(WindowId dialog) = 0;
   virtual void SetControlText(WindowId dialog, WindowId control, const std::string& text) = 0;
   // PNG pictures of one icon in several sizes; empty removes the icon.
@@ -101,6 +105,11 @@ class DialogHost {
   // While the chooser is open: highlight the folder at `path`; show `text` in the status line.
   virtual void SelectFolder(WindowId chooser, const std::string& path) = 0;
   virtual void SetFolderChooserStatus(WindowId chooser, const std::string& text) = 0;
+
+  // The session ends: the host's own modal windows on the user-interface
+  // thread (the folder chooser, message boxes there) close as cancelled, and
+  // any opened later closes at once, so the modal calls return. Any thread.
+  virtual void EndModalWindows() = 0;
 };
 
 }  // namespace host

@@ -102,6 +102,12 @@ HWND BuildDialog(HWND dialog, const DLGTEMPLATEEX& dialogTemplate) {
   return firstTabStop;
 }
 
+bool RaiseDialog(HWND window) {
+  if (FindDialogState(window) == nullptr) return false;
+  host::Current().Dialogs().RaiseDialogWindow(IdOf(window));
+  return true;
+}
+
 void ForgetDialog(HWND dialog) {
   if (FindDialogState(dialog) == nullptr) return;
   RemoveDialogState(dialog);

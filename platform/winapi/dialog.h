@@ -98,11 +98,15 @@ const DLGTEMPLATEEX* FindDialogResource(LPCSTR name);
 // Makes `dialog` (an existing window) the dialog of `dialogTemplate`: creates
 // its controls and the host's window. Returns the first tab stop, or null.
 HWND BuildDialog(HWND dialog, const DLGTEMPLATEEX& dialogTemplate);
+// Brings a built dialog's window to the front; false when `window` is no dialog.
+bool RaiseDialog(HWND window);
 // Called as a built dialog's window goes away: the host's window goes too.
 void ForgetDialog(HWND dialog);
 // Runs the modal loop of a built dialog until EndDialog or its destruction.
 // Shows the dialog when the queue first runs empty. Returns EndDialog's
-// result, or -1 when the dialog was destroyed or the loop had to quit.
+// result, IDCANCEL when the session ends (the thread message WM_CLOSE, which
+// stays queued for the loop outside), or -1 when the dialog was destroyed or
+// the loop had to quit.
 INT_PTR RunModalLoop(HWND dialog);
 
 }  // namespace winapi

@@ -7,6 +7,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/tray_host.h"
+#include "platform/winapi/dialog.h"
 #include "platform/winapi/message.h"
 #include "platform/winapi/window.h"
 #include "platform/winapi/window_mirror.h"
@@ -192,6 +193,7 @@ BOOL GetCursorPos(LPPOINT point) {
 
 BOOL SetForegroundWindow(HWND window) {
   if (!IsWindow(window)) return FALSE;
+  if (winapi::RaiseDialog(window)) return TRUE;
   winapi::MirrorActivate(window);  // a visible frame comes to the front
   return TRUE;
 }

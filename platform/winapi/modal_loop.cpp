@@ -4,6 +4,7 @@
 #include "platform/winapi/dialog.h"
 #include "platform/winapi/dialog_state.h"
 #include "platform/winapi/message.h"
+#include "platform/winapi/msgbox.h"
 #include "platform/winapi/thread_queue.h"
 #include "platform/winapi/window.h"
 
@@ -26,8 +27,8 @@ bool LoopEnded(HWND dialog, INT_PTR& result) {
 
 INT_PTR RunModalLoop(HWND dialog) {
   auto queue = ThreadQueue::ForCurrentThread();
-  // Messages for the thread (a termination request) belong to the outer
-  // loop: kept aside and handed back when this loop ends.
+  // Messages for the thread belong to the outer loop: kept aside and handed
+  // back when this loop ends.
   std::vector<MSG> threadMessages;
   bool shown = IsWindowVisible(dialog) != FALSE;
   INT_PTR result = -1;
@@ -43,6 +44,12 @@ INT_PTR RunModalLoop(HWND dialog) {
       }
       if (msg.hwnd == nullptr && msg.lParam == 0) {
         threadMessages.push_back(msg);
+        // The session ends: the dialog gives way as if cancelled, and each
+        // loop outside it in turn, down to the thread's own.
+        if (msg.message == WM_CLOSE) {
+          result = IDCANCEL;
+          break;
+        }
         continue;
       }
       DispatchMessageA(&msg);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/winapi/paths.h"
 #include "platform/winapi/registry_store_file.h"
@@ -20,11 +21,25 @@ namespace {
 
 namespace store = winapi::registry_store;
 
-// Guards the open keys and orders this process's use of the store file.
+// Guards the open keys and the set-aside name, and orders this process's use
+// of the store file.
 std::mutex g_registryMutex;
 std::set<HKEY> g_openKeys;
+std::string g_setAsideAs;
+thread_local std::string t_lastWriteFailure;
 
 std::string StorePath() { return winapi::UserConfigDir() + "/registry.txt"; }
+
+// Once per process, at its first use of the registry.
+void RemoveLeftoversOfEarlierRuns() {
+  static std::once_flag once;
+  std::call_once(once, [] { store::RemoveLeftoverTemporaryFiles(StorePath()); });
+}
+
+std::string Describe(int error) {
+  return error != 0 ? std::strerror(error) : "the file cannot be read or written";
+}
+
 
 bool ResolveKey(HKEY key, std::string& path) {
   if (key == HKEY_CURRENT_USER) {
@@ -40,6 +55,22 @@ std::string JoinKeyPath(const std::string& parent, const std::string& child) {
   if (parent.empty()) return child;
   if (child.empty()) return parent;
   return parent + "\\" + child;
+}
+
+// The full path of `subKey` below `key`.
+LONG ResolveSubKey(HKEY key, LPCSTR subKey, std::string& path) {
+  std::string parentPath;
+  if (!ResolveKey(key, parentPath)) return ERROR_INVALID_HANDLE;
+  const std::string child = subKey == nullptr ? "" : subKey;
+  if (!store::IsValidKeyPath(child)) return ERROR_INVALID_PARAMETER;
+  path = JoinKeyPath(parentPath, child);
+  return ERROR_SUCCESS;
+}
+
+HKEY NewOpenKey(const std::string& path) {
+  HKEY opened = new HKEY__{path};
+  g_openKeys.insert(opened);
+  return opened;
 }
 
 // Adds the key and its missing parents; a new name joins its parent as the
@@ -73,6 +104,16 @@ LONG ErrorFor(store::UpdateResult result) {
   return ERROR_ACCESS_DENIED;
 }
 
+// The result of a change; remembers what the user may need to be told.
+LONG Finish(const store::UpdateOutcome& outcome) {
+  if (!outcome.setAsideAs.empty()) g_setAsideAs = outcome.setAsideAs;
+  if (outcome.result == store::UpdateResult::kUnreadable ||
+      outcome.result == store::UpdateResult::kWriteFailed) {
+    t_lastWriteFailure = Describe(outcome.error);
+  }
+  return ErrorFor(outcome.result);
+}
+
 // A text without its terminating zero byte is stored with one, so a reader
 // always gets a terminated text back.
 std::string ValueBytes(DWORD type, const BYTE* data, DWORD size) {
@@ -101,26 +142,43 @@ bool StoreValue(store::Store& contents, const std::string& keyPath, const std::s
 }  // namespace
 
 LONG RegCreateKeyA(HKEY key, LPCSTR subKey, HKEY* result) {
+  RemoveLeftoversOfEarlierRuns();
   std::lock_guard lock(g_registryMutex);
-  std::string parentPath;
+  std::string path;
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
-  if (!ResolveKey(key, parentPath)) return ERROR_INVALID_HANDLE;
-  const std::string child = subKey == nullptr ? "" : subKey;
-  if (!store::IsValidKeyPath(child)) return ERROR_INVALID_PARAMETER;
-  const std::string path = JoinKeyPath(parentPath, child);
+  if (const LONG error = ResolveSubKey(key, subKey, path); error != ERROR_SUCCESS) return error;
 
   const std::string storePath = StorePath();
   store::LoadedStore loaded = store::LoadStoreFile(storePath);
-  if (loaded.state == store::FileState::kUnreadable) return ERROR_ACCESS_DENIED;
+  if (loaded.state == store::FileState::kUnreadable) {
+    t_lastWriteFailure = Describe(loaded.error);
+    return ERROR_ACCESS_DENIED;
+  }
   // Only a key that is not there yet costs a write.
   if (AddKeyWithParents(loaded.store, path)) {
-    const LONG error = ErrorFor(store::UpdateStoreFile(
+    const LONG error = Finish(store::UpdateStoreFile(
         storePath, [&](store::Store& contents) { return AddKeyWithParents(contents, path); }));
     if (error != ERROR_SUCCESS) return error;
   }
-  HKEY opened = new HKEY__{path};
-  g_openKeys.insert(opened);
-  *result = opened;
+  *result = NewOpenKey(path);
+  return ERROR_SUCCESS;
+}
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD /*options*/, REGSAM /*desired*/,
+                   HKEY* result) {
+  RemoveLeftoversOfEarlierRuns();
+  std::lock_guard lock(g_registryMutex);
+  std::string path;
+  if (result == nullptr) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  if (const LONG error = ResolveSubKey(key, subKey, path); error != ERROR_SUCCESS) return error;
+
+  const store::LoadedStore loaded = store::LoadStoreFile(StorePath());
+  if (loaded.state == store::FileState::kUnreadable) return ERROR_ACCESS_DENIED;
+  if (!path.empty() && !loaded.store.keys.contains(store::FoldCase(path))) {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  *result = NewOpenKey(path);
   return ERROR_SUCCESS;
 }
 
@@ -166,7 +224,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD /*reserved*/, DWORD type, 
 
   const std::string name = valueName == nullptr ? "" : valueName;
   const std::string bytes = ValueBytes(type, data, dataSize);
-  return ErrorFor(store::UpdateStoreFile(StorePath(), [&](store::Store& contents) {
+  return Finish(store::UpdateStoreFile(StorePath(), [&](store::Store& contents) {
     return StoreValue(contents, path, name, type, bytes);
   }));
 }
@@ -178,3 +236,16 @@ LONG RegCloseKey(HKEY key) {
   delete key;
   return ERROR_SUCCESS;
 }
+
+namespace winapi {
+
+std::string RegistryStorePath() { return StorePath(); }
+
+std::string LastRegistryWriteFailure() { return t_lastWriteFailure; }
+
+std::string TakeSetAsideRegistryFile() {
+  std::lock_guard lock(g_registryMutex);
+  return std::exchange(g_setAsideAs, std::string());
+}
+
+}  // namespace winapi

@@ -1,5 +1,6 @@
 #include "platform/winapi/registry_store_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -93,7 +94,9 @@ bool ReplaceAtomically(const std::string& storePath, std::string_view text) {
   const WriterCalls& calls = CurrentWriterCalls();
   if (!WriteAll(temp.get(), text) || calls.fsync(temp.get()) != 0 ||
       calls.rename(tempPath.c_str(), storePath.c_str()) != 0) {
+    const int error = errno;
     unlink(tempPath.c_str());
+    errno = error;
     return false;
   }
   // The new file is in place; a failed folder flush only weakens durability.
@@ -112,15 +115,20 @@ std::string DamagedName(const std::string& storePath, int attempt) {
   return name;
 }
 
-// Keeps the damaged file under a new name; the store's own name stays in place
-// until the rename of the new file replaces it. An earlier one is never replaced.
-bool SetAside(const std::string& storePath) {
+// Keeps the damaged file under a new name, which it returns (empty when that
+// failed); the store's own name stays in place until the rename of the new
+// file replaces it. An earlier one is never replaced.
+std::string SetAside(const std::string& storePath) {
   for (int attempt = 1; attempt < 1000; ++attempt) {
-    if (link(storePath.c_str(), DamagedName(storePath, attempt).c_str()) == 0) return true;
-    if (errno != EEXIST) return false;
+    std::string name = DamagedName(storePath, attempt);
+    if (link(storePath.c_str(), name.c_str()) == 0) return name;
+    if (errno != EEXIST) return {};
   }
-  return false;
+  errno = EEXIST;
+  return {};
 }
+
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 }  // namespace
 
@@ -129,12 +137,19 @@ LoadedStore LoadStoreFile(const std::string& storePath) {
   FileDescriptor file(open(storePath.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) {
     loaded.state = errno == ENOENT ? FileState::kMissing : FileState::kUnreadable;
+    loaded.error = errno;
     return loaded;
   }
   struct stat info {};
   std::string text;
-  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || !ReadWhole(file.get(), text)) {
+  if (fstat(file.get(), &info) == 0 && !S_ISREG(info.st_mode)) {
     loaded.state = FileState::kUnreadable;
+    loaded.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return loaded;
+  }
+  if (!S_ISREG(info.st_mode) || !ReadWhole(file.get(), text)) {
+    loaded.state = FileState::kUnreadable;
+    loaded.error = errno;
     return loaded;
   }
   auto parsed = Parse(text);
@@ -147,20 +162,48 @@ LoadedStore LoadStoreFile(const std::string& storePath) {
   return loaded;
 }
 
-UpdateResult UpdateStoreFile(const std::string& storePath,
-                             const std::function<bool(Store&)>& change) {
-  if (!EnsureParentDirectory(storePath)) return UpdateResult::kWriteFailed;
+UpdateOutcome UpdateStoreFile(const std::string& storePath,
+                              const std::function<bool(Store&)>& change) {
+  auto failed = [](UpdateResult result) { return UpdateOutcome{result, errno, {}}; };
+  errno = 0;
+  if (!EnsureParentDirectory(storePath)) {
+    if (errno == 0) errno = ENOTDIR;  // a file stands where the folder should
+    return failed(UpdateResult::kWriteFailed);
+  }
   const FileDescriptor lock = LockExclusively(storePath);
-  if (!lock.valid()) return UpdateResult::kWriteFailed;
+  if (!lock.valid()) return failed(UpdateResult::kWriteFailed);
 
   LoadedStore loaded = LoadStoreFile(storePath);
-  if (loaded.state == FileState::kUnreadable) return UpdateResult::kUnreadable;
-  if (!change(loaded.store)) return UpdateResult::kUnchanged;
-  if (loaded.state == FileState::kDamaged && !SetAside(storePath)) {
-    return UpdateResult::kWriteFailed;
+  if (loaded.state == FileState::kUnreadable) {
+    return UpdateOutcome{UpdateResult::kUnreadable, loaded.error, {}};
   }
-  return ReplaceAtomically(storePath, Serialise(loaded.store)) ? UpdateResult::kWritten
-                                                               : UpdateResult::kWriteFailed;
+  if (!change(loaded.store)) return {};
+  UpdateOutcome outcome;
+  if (loaded.state == FileState::kDamaged) {
+    outcome.setAsideAs = SetAside(storePath);
+    if (outcome.setAsideAs.empty()) return failed(UpdateResult::kWriteFailed);
+  }
+  if (!ReplaceAtomically(storePath, Serialise(loaded.store))) {
+    // The damaged file stays under its own name too; the copy is still kept.
+    return UpdateOutcome{UpdateResult::kWriteFailed, errno, outcome.setAsideAs};
+  }
+  outcome.result = UpdateResult::kWritten;
+  return outcome;
+}
+
+void RemoveLeftoverTemporaryFiles(const std::string& storePath) {
+  const FileDescriptor lock = LockExclusively(storePath);
+  if (!lock.valid()) return;
+  const std::string folder = FolderOf(storePath);
+  const std::string prefix = NameOf(storePath) + ".tmp-";
+  DIR* entries = opendir(folder.c_str());
+  if (entries == nullptr) return;
+  while (const dirent* entry = readdir(entries)) {
+    if (std::string_view(entry->d_name).starts_with(prefix)) {
+      unlinkat(dirfd(entries), entry->d_name, 0);
+    }
+  }
+  closedir(entries);
 }
 
 WriterCalls DefaultWriterCalls() {

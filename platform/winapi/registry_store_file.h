@@ -32,6 +32,7 @@ enum class FileState {
 
 struct LoadedStore {
   FileState state = FileState::kMissing;
+  int error = 0;  // kUnreadable: why, as an errno value
   Store store;
 };
 
@@ -39,10 +40,21 @@ LoadedStore LoadStoreFile(const std::string& storePath);
 
 enum class UpdateResult { kUnchanged, kWritten, kUnreadable, kWriteFailed };
 
+struct UpdateOutcome {
+  UpdateResult result = UpdateResult::kUnchanged;
+  int error = 0;           // errno of the call that failed
+  std::string setAsideAs;  // where a damaged file was kept, when it was
+};
+
 // Loads the store under the exclusive lock, lets `change` edit it and, when
 // `change` returns true, replaces the file. The folder is created if missing.
-UpdateResult UpdateStoreFile(const std::string& storePath,
-                             const std::function<bool(Store&)>& change);
+UpdateOutcome UpdateStoreFile(const std::string& storePath,
+                              const std::function<bool(Store&)>& change);
+
+// Removes the temporary files that a write cut short (a crash, a kill) left
+// next to the store. Under the lock, so no running write loses its file;
+// does nothing when the lock cannot be had (a read-only folder).
+void RemoveLeftoverTemporaryFiles(const std::string& storePath);
 
 // The system calls of the writer. Tests replace them to make a write, a flush
 // or the rename fail; set them only while no other thread uses the store.

@@ -16,6 +16,7 @@ constexpr std::string_view kHeader =
 constexpr std::string_view kEndLine = "# end";
 constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 constexpr std::string_view kDwordPrefix = "dword:";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -171,14 +172,39 @@ void AppendValue(std::string& out, const Value& value) {
   out += '\n';
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
+// The lines as an editor may have left them: without a byte order mark, with
+// CR LF or LF line ends, the last one with or without its line end.
+std::vector<std::string_view> ReadableLines(std::string_view text) {
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   return lines;
+}
+
+bool IsBlankOrComment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos || line[first] == '#';
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view line) {
+  const std::size_t last = line.find_last_not_of(" \t");
+  return last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
+}
+
+// The index of the end mark, after which only blank lines and comments may
+// stand. A file that Brelo's own write left cut short has no end mark.
+std::optional<std::size_t> EndMark(const std::vector<std::string_view>& lines) {
+  for (std::size_t at = lines.size(); at-- > 0;) {
+    if (WithoutTrailingBlanks(lines[at]) == kEndLine) return at;
+    if (!IsBlankOrComment(lines[at])) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -224,15 +250,15 @@ std::string Serialise(const Store& store) {
 }
 
 std::optional<Store> Parse(std::string_view text) {
-  if (!text.ends_with('\n')) return std::nullopt;
-  std::vector<std::string_view> lines = SplitLines(text);
-  if (lines.empty() || lines.back() != kEndLine) return std::nullopt;
-  lines.pop_back();
+  std::vector<std::string_view> lines = ReadableLines(text);
+  const auto end = EndMark(lines);
+  if (!end) return std::nullopt;
+  lines.resize(*end);
 
   Store store;
   Key* current = nullptr;
   for (std::string_view line : lines) {
-    if (line.empty() || line.front() == '#') continue;
+    if (IsBlankOrComment(line)) continue;
     if (line.front() == '[') {
       auto path = ParseSectionLine(line);
       if (!path) return std::nullopt;

@@ -9,6 +9,9 @@
 // Names and texts are quoted; backslash, quote and control bytes are escaped
 // (\\ \" \n \r \t \xHH), bytes from 0x80 up are kept as they are, so UTF-8
 // reads naturally. The closing "# end" line tells a whole file from a cut one.
+// What a hand edit leaves is read as well: a byte order mark, CR LF line
+// ends, blank lines and comments anywhere (after the end mark too), and a last
+// line without its line end.
 //
 // Threading: plain values and pure functions; any thread.
 #pragma once

@@ -139,20 +139,48 @@ TEST_F(StartupTest, DamagedStoreGivesTheDefaultsAndIsKeptForTheUser) {
 
   EXPECT_EQ(g_rotateMinutes.load(), 10);
   EXPECT_EQ(g_imageDirectory.Get(), ".");
-  bool keptAside = false;
+  std::string keptAs;
   for (const auto& entry : std::filesystem::directory_iterator(StoreFolder())) {
     std::ifstream file(entry.path());
     std::stringstream text;
     text << file.rdbuf();
-    keptAside |= entry.path().filename() != "registry.txt" && text.str() == damaged;
+    if (entry.path().filename() != "registry.txt" && text.str() == damaged) {
+      keptAs = entry.path().string();
+    }
   }
-  EXPECT_TRUE(keptAside);
+  ASSERT_FALSE(keptAs.empty());
+  // The user is told once where it went.
+  const auto boxes = m_desktop.desktop.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(keptAs), std::string::npos) << boxes[0].text;
+
+  // The next change of the registry finds a sound file: nothing more to tell.
+  g_rotateMinutes = 12;
+  EXPECT_TRUE(SaveSettings());
+  ReportSetAsideSettingsFile();
+  EXPECT_EQ(m_desktop.desktop.MessageBoxes().size(), 1u);
+}
+
+TEST_F(StartupTest, HandEditedStoreIsReadAndLeftAsItIs) {
+  Store(kRotateTimeValue, Dword(25));
+  Store(kImageDirectoryValue, Text("/home/u/Bilder"));
+  std::string edited = "\xEF\xBB\xBF";
+  for (char c : StoreFileText()) edited += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  edited += "\r\n# my note\r\n\r\n# no newline after this";
+  std::ofstream(StoreFolder() / "registry.txt", std::ios::binary) << edited;
+
+  ASSERT_TRUE(theApp.InitInstance());
+
+  EXPECT_EQ(g_rotateMinutes.load(), 25);
+  EXPECT_EQ(g_imageDirectory.Get(), "/home/u/Bilder");
+  EXPECT_EQ(StoreFileText(), edited);
+  EXPECT_TRUE(m_desktop.desktop.MessageBoxes().empty());
 }
 
 TEST_F(StartupTest, SavedSettingsComeBackAtTheNextStart) {
   g_rotateMinutes = -5;
   g_imageDirectory.Set(kLongDirectory);
-  SaveSettings();
+  EXPECT_TRUE(SaveSettings());
 
   EXPECT_EQ(ReadRotateTime(), 0xFFFFFFFBu);
   EXPECT_EQ(ReadImageDirectory(), kLongDirectory);

@@ -277,6 +277,8 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideAndReadsAsEmpty) {
       {"bad escape", "[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n\"a\"=\"\\q\"\n# end\n"},
       {"value outside a key", "\"Rotate Time\"=dword:00000005\n# end\n"},
       {"other root", "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n# end\n"},
+      {"value after the end mark", sound + "\"Rotate Time\"=dword:00000009\n"},
+      {"end mark cut short", sound.substr(0, sound.size() - 3)},
   };
   std::size_t damagedBefore = 0;
   for (const auto& c : cases) {
@@ -366,6 +368,111 @@ TEST_F(RegistryTest, KeyThatCannotBeCreatedFails) {
   EXPECT_EQ(ReadFile(m_dir.path() + "/file"), "x");
 }
 
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TEST_F(RegistryTest, HandEditedFileIsReadAsItStands) {
+  HKEY key = OpenKey();
+  ASSERT_EQ(SetDword(key, "Rotate Time", 5), ERROR_SUCCESS);
+  ASSERT_EQ(SetText(key, "Image Directory", "/home/u/Bilder"), ERROR_SUCCESS);
+  const std::string sound = StoreText();
+  const std::string withoutLastNewline = sound.substr(0, sound.size() - 1);
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"byte order mark", "\xEF\xBB\xBF" + sound},
+      {"CR LF line ends", WithCrLf(sound)},
+      {"blank lines and comments after the end mark", sound + "\n  \n# my note\n\n"},
+      {"no final newline", withoutLastNewline},
+      {"end mark with trailing blanks", withoutLastNewline + "  \n"},
+      {"everything at once", "\xEF\xBB\xBF" + WithCrLf(withoutLastNewline + "\n\n# kept\n\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(StorePath(), c.text);
+    EXPECT_EQ(Query(key, "Rotate Time").bytes, DwordBytes(5));
+    EXPECT_EQ(Query(key, "Image Directory").bytes, std::string("/home/u/Bilder") + '\0');
+    OpenKey();  // the key is there: nothing to write
+    EXPECT_EQ(StoreText(), c.text);
+    EXPECT_TRUE(DamagedCopies().empty());
+  }
+}
+
+// Runs `calls` where the store cannot be written: as another user when this
+// is root (who may write anywhere), else with the permissions taken away.
+int WithReadOnlyStore(const std::string& folder, const std::string& file,
+                      const std::function<int()>& calls) {
+  chmod(file.c_str(), 0444);
+  chmod(folder.c_str(), 0555);
+  const int result = geteuid() == 0 ? AsOtherUser(calls) : calls();
+  chmod(folder.c_str(), 0700);
+  chmod(file.c_str(), 0600);
+  return result;
+}
+
+TEST_F(RegistryTest, OpeningToReadWritesNothingAndWorksOnAReadOnlyStore) {
+  HKEY missing = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &missing), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_FALSE(fs::exists(StorePath()));
+
+  HKEY key = OpenKey();
+  ASSERT_EQ(SetDword(key, "Rotate Time", 5), ERROR_SUCCESS);
+  const std::string before = StoreText();
+  // The folders above must let another user through.
+  for (fs::path up = StoreFolder(); up != fs::path(m_dir.path()).parent_path(); up = up.parent_path())
+    chmod(up.c_str(), 0755);
+
+  const int failures = WithReadOnlyStore(StoreFolder(), StorePath(), [] {
+    int failed = 0;
+    HKEY readOnly = nullptr;
+    failed += RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &readOnly) != ERROR_SUCCESS;
+    failed += Query(readOnly, "Rotate Time").bytes != DwordBytes(5);
+    HKEY absent = nullptr;
+    failed += RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Absent", 0, KEY_READ, &absent) !=
+              ERROR_FILE_NOT_FOUND;
+    // A change cannot be made, and says why.
+    failed += SetDword(readOnly, "Rotate Time", 6) == ERROR_SUCCESS;
+    failed += winapi::LastRegistryWriteFailure() != std::strerror(EACCES);
+    RegCloseKey(readOnly);
+    return failed;
+  });
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(StoreText(), before);
+}
+
+TEST_F(RegistryTest, SettingAsideADamagedFileIsToldOnce) {
+  HKEY key = OpenKey();
+  winapi::TakeSetAsideRegistryFile();  // one an earlier test left untold
+  WriteFile(StorePath(), "damaged");
+  ASSERT_EQ(SetDword(key, "Rotate Time", 5), ERROR_SUCCESS);
+  const std::vector<std::string> damaged = DamagedCopies();
+  ASSERT_EQ(damaged.size(), 1u);
+  EXPECT_EQ(winapi::TakeSetAsideRegistryFile(), StoreFolder() + "/" + damaged.front());
+  EXPECT_EQ(winapi::TakeSetAsideRegistryFile(), "");
+}
+
+TEST_F(RegistryTest, LeftoversOfAWriteCutShortAreRemovedAndNothingElse) {
+  HKEY key = OpenKey();
+  ASSERT_EQ(SetDword(key, "Rotate Time", 5), ERROR_SUCCESS);
+  WriteFile(StorePath() + ".tmp-a1B2c3", "half a fi");
+  WriteFile(StorePath() + ".tmp-Zz9yY8", "");
+  WriteFile(StoreFolder() + "/notes.tmp-1", "mine");
+  const std::vector<std::string> expected = {"notes.tmp-1", "registry.txt", "registry.txt.lock"};
+
+  winapi::registry_store::RemoveLeftoverTemporaryFiles(StorePath());
+
+  EXPECT_EQ(FolderEntries(StoreFolder()), expected);
+  EXPECT_EQ(Query(key, "Rotate Time").bytes, DwordBytes(5));
+}
+
 class WriterCallsOverride {
  public:
   explicit WriterCallsOverride(winapi::registry_store::WriterCalls calls)
@@ -395,10 +502,11 @@ TEST_F(RegistryTest, FailedSaveLeavesTheOldFileWholeAndNoLeftovers) {
   const struct {
     const char* what;
     WriterCalls calls;
+    std::string reason;
   } cases[] = {
-      {"write stops half-way", writeStopsHalfway},
-      {"flush fails", flushFails},
-      {"rename fails", renameFails},
+      {"write stops half-way", writeStopsHalfway, std::strerror(ENOSPC)},
+      {"flush fails", flushFails, std::strerror(EIO)},
+      {"rename fails", renameFails, std::strerror(EIO)},
   };
 
   HKEY key = OpenKey();
@@ -411,6 +519,7 @@ TEST_F(RegistryTest, FailedSaveLeavesTheOldFileWholeAndNoLeftovers) {
     {
       WriterCallsOverride failing(c.calls);
       EXPECT_NE(SetDword(key, "Rotate Time", 8), ERROR_SUCCESS);
+      EXPECT_EQ(winapi::LastRegistryWriteFailure(), c.reason);
     }
     EXPECT_EQ(StoreText(), before);
     EXPECT_EQ(FolderEntries(StoreFolder()), entries);

@@ -2,15 +2,23 @@
 // signals and saves, everything else leaves the settings alone.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/brelo_app.h"
 #include "app/settings.h"
 #include "app/shared_settings.h"
 #include "platform/winapi/msgbox.h"
 #include "platform/winapi/registry.h"
+#include "platform/winapi/session_end.h"
+#include "platform/winapi/thread_queue.h"
+#include "platform/winapi/window.h"
+#include "platform/winapi/registry_store_file.h"
 #include "platform/winapi/sync.h"
 #include "res/resource.h"
 #include "tests/support/fresh_shared_settings.h"
@@ -167,6 +175,119 @@ TEST_F(SettingsCommandTest, ChosenFolderReplacesTheDirectoryAndKeepsTypedMinutes
   EXPECT_TRUE(run.request.statusLine);
   // The browser opens on its own start folder, not on the typed directory.
   EXPECT_EQ(run.selectionRequests, std::vector<std::string>{""});
+}
+
+TEST_F(SettingsCommandTest, RepeatedCommandRaisesTheOpenDialogInsteadOfStackingAnother) {
+  using Command = void (CBreloApp::*)();
+  struct RepeatCase {
+    const char* caption;
+    Command command;
+  };
+  const RepeatCase cases[] = {{"Settings For Brelo", &CBreloApp::OnSettings},
+                              {"About Brelo", &CBreloApp::OnAbout}};
+  for (const RepeatCase& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const size_t before = Dialogs().History().size();
+    int timesRaised = 0;
+    Dialogs().whenShown = [&](ScriptedDialogs& dialogs, WindowId dialog) {
+      // A double click and a desktop's activation per press, while it is open.
+      (theApp.*c.command)();
+      (theApp.*c.command)();
+      timesRaised = dialogs.Find(dialog)->timesRaised;
+      dialogs.Press(dialog, DialogKey::Escape);
+    };
+    (theApp.*c.command)();
+    const auto history = Dialogs().History();
+    ASSERT_EQ(history.size(), before + 1);
+    EXPECT_EQ(history.back().window.caption, c.caption);
+    EXPECT_EQ(timesRaised, 2);
+
+    // Once closed, the command opens a new one.
+    Dialogs().whenShown = [](ScriptedDialogs& dialogs, WindowId dialog) {
+      dialogs.Press(dialog, DialogKey::Escape);
+    };
+    (theApp.*c.command)();
+    EXPECT_EQ(Dialogs().History().size(), before + 2);
+  }
+}
+
+TEST_F(SettingsCommandTest, EditsInTheOpenDialogSurviveARepeatedCommandAndAboutStillOpens) {
+  std::vector<std::string> captions;
+  Dialogs().whenShown = [&](ScriptedDialogs& dialogs, WindowId dialog) {
+    captions.push_back(dialogs.Find(dialog)->window.caption);
+    if (captions.back() == "About Brelo") {
+      dialogs.Press(dialog, DialogKey::Escape);
+      return;
+    }
+    dialogs.Type(dialog, IDC_ROTATE_MINUTES, "42");
+    theApp.OnSettings();
+    theApp.OnAbout();  // another kind of dialog: one of each may be open
+    dialogs.Click(dialog, IDOK);
+  };
+  theApp.OnSettings();
+  EXPECT_EQ(captions, (std::vector<std::string>{"Settings For Brelo", "About Brelo"}));
+  EXPECT_EQ(g_rotateMinutes.load(), 42);
+  EXPECT_EQ(StoredMinutes(), 42u);
+}
+
+TEST_F(SettingsCommandTest, FailedSaveTellsTheUserOnceWhereAndWhyAndKeepsTheValues) {
+  namespace store = winapi::registry_store;
+  store::WriterCalls diskFull = store::DefaultWriterCalls();
+  diskFull.write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  const store::WriterCalls saved = store::SetWriterCalls(diskFull);
+  RunSettings([](ScriptedDialogs& dialogs, WindowId dialog) {
+    dialogs.Type(dialog, IDC_ROTATE_MINUTES, "17");
+    dialogs.Type(dialog, IDC_IMAGE_DIR, "/srv/photos");
+    dialogs.Click(dialog, IDOK);
+  });
+  store::SetWriterCalls(saved);
+
+  EXPECT_EQ(g_rotateMinutes.load(), 17);
+  EXPECT_EQ(g_imageDirectory.Get(), "/srv/photos");
+  EXPECT_TRUE(WorkerWoken());
+  EXPECT_EQ(StoredMinutes(), std::nullopt);
+  const auto boxes = m_desktop.desktop.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(m_dir.path() + "/config/brelo/registry.txt"), std::string::npos)
+      << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find(std::strerror(ENOSPC)), std::string::npos) << boxes[0].text;
+
+  // Once the disk has room again, OK saves without a word.
+  RunSettings([](ScriptedDialogs& dialogs, WindowId dialog) { dialogs.Click(dialog, IDOK); });
+  EXPECT_EQ(StoredMinutes(), 17u);
+  EXPECT_EQ(m_desktop.desktop.MessageBoxes().size(), 1u);
+}
+
+TEST_F(SettingsCommandTest, SessionEndCancelsEveryOpenDialogAndLeavesOneCloseForTheLoop) {
+  std::vector<std::string> opened;
+  Dialogs().whenShown = [&](ScriptedDialogs& dialogs, WindowId dialog) {
+    opened.push_back(dialogs.Find(dialog)->window.caption);
+    if (opened.size() == 1) {
+      dialogs.Type(dialog, IDC_ROTATE_MINUTES, "55");
+      theApp.OnAbout();  // the About box opens above the settings dialog
+      // Had the settings dialog not given way, OK here would save.
+      dialogs.Click(dialog, IDOK);
+      return;
+    }
+    winapi::RequestSessionEnd(GetCurrentThreadId());
+  };
+  theApp.OnSettings();
+
+  EXPECT_EQ(opened, (std::vector<std::string>{"Settings For Brelo", "About Brelo"}));
+  EXPECT_EQ(g_rotateMinutes.load(), 10);
+  EXPECT_FALSE(WorkerWoken());
+  EXPECT_EQ(StoredMinutes(), std::nullopt);
+  EXPECT_TRUE(Dialogs().modalWindowsEnded);
+  // The request waits, once, for the thread's own loop to close the main window.
+  std::vector<UINT> forTheThread;
+  MSG msg;
+  while (winapi::ThreadQueue::ForCurrentThread()->TakeReady(msg)) {
+    if (msg.hwnd == nullptr) forTheThread.push_back(msg.message);
+  }
+  EXPECT_EQ(forTheThread, std::vector<UINT>{WM_CLOSE});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "platform/host/qt/message_box.h"
+#include "platform/host/qt/modal_windows.h"
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
 
 namespace host::qt {
@@ -64,7 +65,7 @@ void QtHost::Wake() {
 int QtHost::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
   if (OnGuiThread()) {
     std::unique_ptr<QMessageBox> box(MakeMessageBox(text, caption, style));
-    return PlatformAnswer(box->exec());
+    return PlatformAnswer(RunModal(*box));
   }
   // From another thread: the box lives on the GUI thread, not modal there, and
   // only the asking thread waits for the answer.

@@ -87,6 +87,11 @@ void ScriptedDialogs::ShowDialogWindow(WindowId dialog, bool show) {
   }
 }
 
+void ScriptedDialogs::RaiseDialogWindow(WindowId dialog) {
+  Live* live = FindLive(dialog);
+  if (live != nullptr && live->shown.visible) ++live->shown.timesRaised;
+}
+
 void ScriptedDialogs::DestroyDialogWindow(WindowId dialog) {
   auto found = m_live.find(dialog);
   if (found == m_live.end()) return;
@@ -143,5 +148,7 @@ void ScriptedDialogs::SelectFolder(WindowId chooser, const std::string& path) {
 void ScriptedDialogs::SetFolderChooserStatus(WindowId chooser, const std::string& text) {
   if (FolderChooserRun* run = OpenRun(chooser)) run->statusTexts.push_back(text);
 }
+
+void ScriptedDialogs::EndModalWindows() { modalWindowsEnded = true; }
 
 }  // namespace host

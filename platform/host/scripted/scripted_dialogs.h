@@ -6,6 +6,7 @@
 // scripts run on that thread from inside the modal loops.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@ class ScriptedDialogs final : public DialogHost {
     DialogWindow window;             // as it was created
     std::map<int, std::string> texts;  // by control identifier, as shown now
     bool visible = false;
+    int timesRaised = 0;  // brought to the front while already shown
     int focusedId = 0;
     bool hasIcon = false;
     std::map<int, bool> controlHasIcon;
@@ -51,6 +53,9 @@ class ScriptedDialogs final : public DialogHost {
   std::function<std::optional<FolderItem>(FolderChooserRun&)> answerFolderChooser =
       [](FolderChooserRun&) -> std::optional<FolderItem> { return std::nullopt; };
 
+  // Set once the session's end asked the host's modal windows to close.
+  std::atomic<bool> modalWindowsEnded{false};
+
   // The person's actions in a shown dialog.
   void Type(WindowId dialog, int controlId, const std::string& text);
   void Click(WindowId dialog, int controlId);
@@ -67,6 +72,7 @@ class ScriptedDialogs final : public DialogHost {
 
   void CreateDialogWindow(const DialogWindow& dialog, DialogEvents& events) override;
   void ShowDialogWindow(WindowId dialog, bool show) override;
+  void RaiseDialogWindow(WindowId dialog) override;
   void DestroyDialogWindow(WindowId dialog) override;
   void SetControlText(WindowId dialog, WindowId control, const std::string& text) override;
   void SetControlIcon(WindowId dialog, WindowId control,
@@ -78,6 +84,7 @@ class ScriptedDialogs final : public DialogHost {
                                              FolderChooserEvents& events) override;
   void SelectFolder(WindowId chooser, const std::string& path) override;
   void SetFolderChooserStatus(WindowId chooser, const std::string& text) override;
+  void EndModalWindows() override;
 
  private:
   struct Live {

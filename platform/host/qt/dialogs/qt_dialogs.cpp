@@ -1,9 +1,11 @@
 #include "platform/host/qt/dialogs/qt_dialogs.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 
 #include "platform/host/qt/dialogs/dialog_font.h"
+#include "platform/host/qt/modal_windows.h"
 
 namespace host::qt {
 namespace {
@@ -47,6 +49,18 @@ void QtDialogs::ShowDialogWindow(WindowId dialog, bool show) {
   widget->activateWindow();
 }
 
+void QtDialogs::RaiseDialogWindow(WindowId dialog) {
+  DialogWindowWidget* widget = Find(dialog);
+  if (widget == nullptr || !widget->isVisible()) return;
+  widget->raise();
+  widget->activateWindow();
+  // A chooser or message box running above the dialog must stay reachable.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != widget) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}
+
 void QtDialogs::DestroyDialogWindow(WindowId dialog) {
   auto found = m_dialogs.find(dialog);
   if (found == m_dialogs.end()) return;
@@ -87,10 +101,17 @@ std::optional<FolderItem> QtDialogs::RunFolderChooser(const FolderChooserRequest
   m_choosers[request.window] = &window;
   window.show();
   events.Initialized();
-  const int result = window.exec();
+  const int result = RunModal(window);
   m_choosers.erase(request.window);
   if (result != QDialog::Accepted) return std::nullopt;
   return window.CurrentItem();
+}
+
+void QtDialogs::EndModalWindows() {
+  // From any thread: the closing happens on the GUI thread, inside whichever
+  // modal loop runs there now.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { qt::EndModalWindows(); },
+                            Qt::QueuedConnection);
 }
 
 void QtDialogs::SelectFolder(WindowId chooser, const std::string& path) {

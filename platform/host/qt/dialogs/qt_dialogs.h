@@ -18,6 +18,7 @@ class QtDialogs final : public DialogHost {
 
   void CreateDialogWindow(const DialogWindow& dialog, DialogEvents& events) override;
   void ShowDialogWindow(WindowId dialog, bool show) override;
+  void RaiseDialogWindow(WindowId dialog) override;
   void DestroyDialogWindow(WindowId dialog) override;
   void SetControlText(WindowId dialog, WindowId control, const std::string& text) override;
   void SetControlIcon(WindowId dialog, WindowId control,
@@ -29,6 +30,7 @@ class QtDialogs final : public DialogHost {
                                              FolderChooserEvents& events) override;
   void SelectFolder(WindowId chooser, const std::string& path) override;
   void SetFolderChooserStatus(WindowId chooser, const std::string& text) override;
+  void EndModalWindows() override;
 
  private:
   DialogWindowWidget* Find(WindowId dialog) const;

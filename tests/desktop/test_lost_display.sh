@@ -1,0 +1,46 @@
+#!/bin/bash
+# When the X server goes away under it, Brelo ends at once with status 1 and
+# one line on stderr, even while its worker is converting a large picture:
+# no crash on the way out.
+set -u
+brelo=$(realpath "$1")
+here=$(dirname "$0")
+source "$here/virtual_desktop.sh"
+source "$here/tray_helpers.sh"
+
+work=$(mktemp -d)
+brelo_pid=
+cleanup() {
+  [ -n "$brelo_pid" ] && kill -KILL "$brelo_pid" 2>/dev/null
+  vd_stop
+  rm -rf "$work"
+}
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=xcb
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/brelo" "$work/pictures"
+convert -size 6000x4000 gradient:red-blue "$work/pictures/large.jpg" || fail "cannot make the picture"
+# Rotate every minute so the worker is busy again soon after the first pass.
+printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:00000001\n# end\n' \
+  "$work/pictures" >"$XDG_CONFIG_HOME/brelo/registry.txt"
+
+for round in 1 2; do
+  vd_start || fail "no virtual desktop"
+  trap cleanup EXIT
+  vd_start_tray
+  "$brelo" 2>"$work/brelo.err" &
+  brelo_pid=$!
+  wait_for 60 icon_docked || fail "the icon did not dock: $(cat "$work/brelo.err")"
+  # Round 1 pulls the display while the first pass converts; round 2 once it is idle.
+  [ "$round" -eq 2 ] && wait_for 120 test -e "$XDG_DATA_HOME/brelo/drive_c/windows/zidovarer.bmp"
+  kill -KILL "${VD_PIDS[0]}"  # the X server, gone without a goodbye
+  wait_for 30 process_gone "$brelo_pid" || fail "Brelo outlived its display"
+  wait "$brelo_pid"
+  status=$?
+  brelo_pid=
+  vd_stop
+  [ "$status" -eq 1 ] || fail "round $round: exit status $status: $(cat "$work/brelo.err")"
+  lines=$(grep -v '^QStandardPaths' "$work/brelo.err" | grep -c .)
+  [ "$lines" -eq 1 ] || fail "round $round: $lines lines on stderr: $(cat "$work/brelo.err")"
+  echo "round $round: status 1, stderr: $(cat "$work/brelo.err")"
+done
+echo "PASS"
