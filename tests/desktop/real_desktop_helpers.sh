@@ -384,8 +384,8 @@ rd_choose_pictures_and_ok() {
   # Desktop > Computer > "/", Home: open Home and take its first folder.
   xdotool key Down Down Down Right Down Return
   wait_for 30 rd_window_gone "Browse for Folder" || fail "the folder browser did not close with OK"
+  wait_for 30 rd_window_shown "Settings For Brelo" || fail "the settings dialog closed with the folder browser"
   settings=$(rd_window_named "Settings For Brelo" | head -n1)
-  [ -n "$settings" ] || fail "the settings dialog closed with the folder browser"
   xdotool windowactivate --sync "$settings" 2>/dev/null || xdotool windowfocus --sync "$settings"
   # Back on "...": Tab to the minutes, Tab to OK, press it.
   xdotool key Tab Tab space
@@ -430,15 +430,15 @@ rd_menu_area() {
 
 # rd_open_menu_by_right_click: a right click on the icon, and the desktop opens
 # the exported menu: it tells the menu so (as every dbusmenu host does) and
-# draws it next to the icon, ready for the keyboard.
+# draws it next to the icon, ready for the keyboard. A desktop's menu that
+# cannot take the pointer at that moment (xapp-sn-watcher's, while the
+# window manager still moves the focus from a closed dialog) stays shut; a
+# person then clicks again, and so does this, twice at most.
 rd_open_menu_by_right_click() {
-  local opened_before area
-  opened_before=$(rd_menu_opened_count)
+  local opened_before area attempt
   area=$(rd_menu_area)
   rd_screenshot "$RD_WORK/menu-closed.png" "$area"
-  rd_click_icon 3
   rd_menu_opened_more() { [ "$(rd_menu_opened_count)" -gt "$opened_before" ]; }
-  wait_for 30 rd_menu_opened_more || fail "no menu opened after a right click on the icon"
   # A tool-tip or the icon's highlight changes far fewer pixels than a menu.
   rd_menu_drawn() {
     rd_screenshot "$RD_WORK/menu-open.png" "$area" || return 1
@@ -446,7 +446,15 @@ rd_open_menu_by_right_click() {
     changed=$(compare -metric AE "$RD_WORK/menu-closed.png" "$RD_WORK/menu-open.png" null: 2>&1)
     [ "${changed%%.*}" -gt 5000 ] 2>/dev/null
   }
-  wait_for 30 rd_menu_drawn || fail "the menu did not show next to the icon"
+  for attempt in 1 2 3; do
+    opened_before=$(rd_menu_opened_count)
+    rd_click_icon 3
+    wait_for 30 rd_menu_opened_more || fail "no menu opened after a right click on the icon"
+    wait_for 15 rd_menu_drawn && return 0
+    echo "the menu was asked for but not drawn (right click $attempt)" >&2
+    xdotool key Escape
+  done
+  fail "the menu did not show next to the icon"
 }
 
 # rd_start_system_bus: a system bus of this test's own, named by
