@@ -18,6 +18,9 @@ RD_BRELO_PID=
 RD_SCREEN_WIDTH=1024
 RD_SCREEN_HEIGHT=768
 
+# rd_note MESSAGE: a step of the test, with the seconds since it started.
+rd_note() { echo "[${SECONDS}s] $*"; }
+
 rd_skip() {
   echo "SKIPPED: $*"
   exit 77
@@ -521,7 +524,7 @@ rd_double_click_opens_one_settings_dialog() {
   # Brelo has read every call queued before this one when it answers.
   rd_item_property Id >/dev/null || fail "Brelo's item stopped answering"
   rd_one_window_for 5 "Settings For Brelo" || fail "a double click opened more than one settings dialog"
-  echo "the double click sent $(($(rd_activate_count) - activations_before)) Activate call(s); one dialog"
+  rd_note "the double click sent $(($(rd_activate_count) - activations_before)) Activate call(s); one dialog"
   local settings
   settings=$(rd_window_named "Settings For Brelo")
   xdotool windowactivate --sync "$settings" 2>/dev/null || xdotool windowfocus --sync "$settings"

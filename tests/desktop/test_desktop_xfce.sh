@@ -32,13 +32,14 @@ wait_for 60 desktop_drawn || fail "xfdesktop did not draw the desktop"
 # The default panel runs along the top of the screen.
 panel_strip="${RD_SCREEN_WIDTH}x40+0+0"
 rd_wait_until_still "$panel_strip" "$RD_LOGS/panel-before.png" || fail "the panel did not settle"
+rd_note "the desktop is ready"
 
 rd_make_pictures
 rd_watch_menu_calls
 rd_start_brelo "$brelo"
 wait_for 60 rd_item_registered || fail "Brelo's item did not register with the status tray"
 rd_locate_icon_in "$panel_strip" "$RD_LOGS/panel-before.png" || fail "Brelo's icon is not in the panel"
-echo "icon at $RD_ICON_X,$RD_ICON_Y"
+rd_note "icon at $RD_ICON_X,$RD_ICON_Y"
 rd_expect_exported_menu
 
 # Right click: Brelo's menu; its second entry opens the settings dialog.
@@ -48,10 +49,11 @@ xdotool key Down Down Return
 wait_for 30 rd_window_shown "Settings For Brelo" || fail "Settings... in the menu opened no dialog"
 rd_choose_pictures_and_ok
 wait_for 60 rd_screen_is_red || fail "the picture is not on the screen; middle pixel: $(rd_pixel 512 384)"
+rd_note "the picture is on the screen"
 rd_screenshot "$shots/xfce_wallpaper.png"
 
 # Right click again: Quit, the last entry, ends Brelo with status 0.
 rd_open_menu_by_right_click
 xdotool key Down Down Down Return
 rd_expect_brelo_exit 0 "Quit in the menu"
-echo "PASS"
+rd_note "PASS"
