@@ -5,8 +5,8 @@
 # the picture on the screen).
 #
 # A test sources this file first thing, then calls
+#   rd_require_desktop NAME CMD... # skips (status 77) unless the desktop is installed and wanted
 #   rd_enter_session "$@"     # re-runs the test in a private home under a private session bus
-#   rd_require_desktop CMD... # skips (status 77) unless the desktop is installed and wanted
 #   rd_start_x                # Xvfb on a free display; exports DISPLAY
 #   rd_spawn NAME CMD...      # a desktop process, logged to $RD_LOGS/NAME.log
 # Everything started here ends with the test, and the private home with it.
@@ -218,8 +218,6 @@ rd_start_brelo() {
   QT_QPA_PLATFORM=xcb "$brelo" >"$RD_LOGS/brelo.log" 2>&1 &
   RD_BRELO_PID=$!
 }
-
-brelo_running() { kill -0 "$RD_BRELO_PID" 2>/dev/null; }
 
 # rd_expect_brelo_exit STATUS WHAT: Brelo ends by itself with STATUS.
 rd_expect_brelo_exit() {
@@ -493,7 +491,7 @@ CONFIG
   rd_update_bus_environment DBUS_SYSTEM_BUS_ADDRESS
 }
 
-# rd_count_stays_one SECONDS NAME: exactly one window named NAME, and no
+# rd_one_window_for SECONDS NAME: exactly one window named NAME, and no
 # second one turns up within SECONDS.
 rd_one_window_for() {
   local deadline=$((SECONDS + $1)) count
