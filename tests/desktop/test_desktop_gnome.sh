@@ -24,6 +24,8 @@ rd_update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSIO
 gsettings set org.gnome.shell enabled-extensions "['$extension']" || fail "gsettings failed"
 gsettings set org.gnome.shell disable-user-extensions false
 gsettings set org.gnome.shell welcome-dialog-last-shown-version '999'
+# The shell's banner about a session as root would cover part of the menu's place.
+gsettings set org.gnome.desktop.notifications show-banners false
 [ "$(dconf read /org/gnome/shell/enabled-extensions)" = "['$extension']" ] ||
   fail "the setting did not reach the private dconf"
 
