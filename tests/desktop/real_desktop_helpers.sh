@@ -369,25 +369,39 @@ rd_screen_is_red() {
 
 # ---- The settings dialog ------------------------------------------------------
 
+# rd_focus_window WINDOW: the window has the keyboard before a test types: on
+# a busy machine the window manager may still be giving it the focus.
+rd_focus_window() {
+  local window=$1
+  rd_window_focused() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] ||
+      [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$window" ]
+  }
+  xdotool windowactivate "$window" 2>/dev/null
+  wait_for 15 rd_window_focused && return 0
+  xdotool windowfocus "$window" 2>/dev/null
+  wait_for 15 rd_window_focused || fail "window $window did not get the keyboard"
+}
+
 # In an open settings dialog, with the keyboard as the end-to-end test does:
 # "...", the folder browser's Home, its first folder, OK, then OK.
 rd_choose_pictures_and_ok() {
   local settings
   settings=$(rd_window_named "Settings For Brelo" | head -n1)
   [ -n "$settings" ] || fail "no settings dialog"
-  xdotool windowactivate --sync "$settings" 2>/dev/null || xdotool windowfocus --sync "$settings"
+  rd_focus_window "$settings"
   # Focus starts on OK; the tab order is OK, Cancel, folder, "...", minutes.
   xdotool key Tab Tab Tab space
   wait_for 30 rd_window_shown "Browse for Folder" || fail "the folder browser did not open"
   local browser
   browser=$(rd_window_named "Browse for Folder" | head -n1)
-  xdotool windowactivate --sync "$browser" 2>/dev/null || xdotool windowfocus --sync "$browser"
+  rd_focus_window "$browser"
   # Desktop > Computer > "/", Home: open Home and take its first folder.
   xdotool key Down Down Down Right Down Return
   wait_for 30 rd_window_gone "Browse for Folder" || fail "the folder browser did not close with OK"
   wait_for 30 rd_window_shown "Settings For Brelo" || fail "the settings dialog closed with the folder browser"
   settings=$(rd_window_named "Settings For Brelo" | head -n1)
-  xdotool windowactivate --sync "$settings" 2>/dev/null || xdotool windowfocus --sync "$settings"
+  rd_focus_window "$settings"
   # Back on "...": Tab to the minutes, Tab to OK, press it.
   xdotool key Tab Tab space
   wait_for 30 rd_window_gone "Settings For Brelo" || fail "the settings dialog did not close with OK"
@@ -525,7 +539,7 @@ rd_double_click_opens_one_settings_dialog() {
   rd_note "the double click sent $(($(rd_activate_count) - activations_before)) Activate call(s); one dialog"
   local settings
   settings=$(rd_window_named "Settings For Brelo")
-  xdotool windowactivate --sync "$settings" 2>/dev/null || xdotool windowfocus --sync "$settings"
+  rd_focus_window "$settings"
   xdotool key Escape
   wait_for 30 rd_window_gone "Settings For Brelo" || fail "the settings dialog did not close on Escape"
 }
