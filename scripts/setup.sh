@@ -30,6 +30,11 @@ TEST_PACKAGES=(
 # tests that need them say they were skipped otherwise.
 DESKTOP_PACKAGES=(
   lxpanel pcmanfm sway swaybg grim waybar
+  dconf-service dconf-gsettings-backend dconf-cli at-spi2-core
+  xfce4-panel xfwm4 xfdesktop4 xfconf
+  mate-panel caja marco
+  gnome-shell gnome-shell-extension-appindicator
+  cinnamon cinnamon-session nemo xapp-sn-watcher
 )
 
 # True when the real-desktop tests should install and use whole desktops.

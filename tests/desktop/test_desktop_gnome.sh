@@ -1,0 +1,80 @@
+#!/bin/bash
+# Brelo on a real GNOME Shell (X11 session, software rendering) with the
+# AppIndicator extension that Debian ships. The icon shows in the top bar, a
+# right click shows Brelo's menu, a double click opens one settings dialog,
+# Settings -> OK puts the picture on the screen, and Quit ends Brelo with
+# status 0.
+set -u
+source "$(dirname "$0")/real_desktop_helpers.sh"
+extension=ubuntu-appindicators@ubuntu.com
+rd_require_desktop "GNOME Shell" gnome-shell gsettings dconf "/usr/share/gnome-shell/extensions/$extension"
+rd_enter_session "$@"
+brelo=$(realpath "$1")
+shots=$(dirname "$brelo")/desktop-screenshots
+mkdir -p "$shots"
+
+export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome DESKTOP_SESSION=gnome \
+  XDG_SESSION_TYPE=x11 LIBGL_ALWAYS_SOFTWARE=1
+rd_start_x
+rd_start_system_bus
+rd_update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE \
+  LIBGL_ALWAYS_SOFTWARE
+
+# The extension is on before the shell starts, as in a session that enabled it.
+gsettings set org.gnome.shell enabled-extensions "['$extension']" || fail "gsettings failed"
+gsettings set org.gnome.shell disable-user-extensions false
+gsettings set org.gnome.shell welcome-dialog-last-shown-version '999'
+# The shell's banner about a session as root would cover part of the menu's place.
+gsettings set org.gnome.desktop.notifications show-banners false
+[ "$(dconf read /org/gnome/shell/enabled-extensions)" = "['$extension']" ] ||
+  fail "the setting did not reach the private dconf"
+
+rd_spawn gnome-shell gnome-shell --x11 --replace
+rd_wait_for_bus_name 120 org.gnome.Shell || fail "GNOME Shell did not start"
+rd_wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the AppIndicator extension did not start"
+# The shell opens in the overview once it has started; Escape then goes to
+# the desktop, as a person would.
+overview_shown() {
+  gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null |
+    grep -q true
+}
+overview_left() {
+  overview_shown || return 0
+  xdotool key Escape
+  return 1
+}
+wait_for 120 overview_shown || fail "the shell did not open its overview"
+wait_for 60 overview_left || fail "the overview did not close on Escape"
+
+# The top bar runs along the top of the screen.
+panel_strip="${RD_SCREEN_WIDTH}x40+0+0"
+rd_wait_until_still "$panel_strip" "$RD_LOGS/panel-before.png" || fail "the top bar did not settle"
+rd_note "the desktop is ready"
+
+rd_make_pictures
+rd_watch_menu_calls
+rd_watch_item_calls
+rd_start_brelo "$brelo"
+wait_for 60 rd_item_registered || fail "Brelo's item did not register with the extension"
+rd_locate_icon_in "$panel_strip" "$RD_LOGS/panel-before.png" || fail "Brelo's icon is not in the top bar"
+rd_note "icon at $RD_ICON_X,$RD_ICON_Y"
+rd_expect_exported_menu
+
+rd_double_click_opens_one_settings_dialog
+
+# Right click: Brelo's menu; its second entry opens the settings dialog.
+rd_open_menu_by_right_click
+rd_screenshot "$shots/gnome_menu.png"
+xdotool key Down Down Return
+wait_for 30 rd_window_shown "Settings For Brelo" || fail "Settings... in the menu opened no dialog"
+rd_choose_pictures_and_ok
+wait_for 60 rd_screen_is_red || fail "the picture is not on the screen; middle pixel: $(rd_pixel 512 384)"
+rd_note "the picture is on the screen"
+rd_screenshot "$shots/gnome_wallpaper.png"
+
+# Right click again: Quit, the last entry, ends Brelo with status 0.
+rd_open_menu_by_right_click
+xdotool key Down Down Down Return
+rd_expect_brelo_exit 0 "Quit in the menu"
+rd_note "PASS"
