@@ -74,6 +74,8 @@ class RotationWorkerTest : public ::testing::Test {
 
   TempTree m_tree;
   ScopedEnvironment m_dataHome{"XDG_DATA_HOME", m_tree.Path("data")};
+  // The wallpaper call records its path in the store: never the real user's.
+  ScopedEnvironment m_configHome{"XDG_CONFIG_HOME", m_tree.Path("config")};
   host::ScriptedHost m_host;
 };
 
