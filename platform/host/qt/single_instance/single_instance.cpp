@@ -1,6 +1,6 @@
 #include "platform/host/qt/single_instance/single_instance.h"
 
-#include "platform/host/qt/single_instance/session_bus_address.h"
+#include "platform/host/qt/session_bus_address.h"
 #include "platform/host/qt/single_instance/started_again_request.h"
 #include "platform/host/qt/single_instance/started_again_service.h"
 

@@ -1,13 +1,12 @@
 #include "platform/host/qt/wallpaper/session_bus.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <string>
 
 #include <QStringList>
 #include <QVariant>
+
+#include "platform/host/qt/session_bus_address.h"
 
 namespace host::qt {
 namespace {
@@ -15,24 +14,9 @@ namespace {
 // Long enough for a busy desktop shell, short enough that the worker goes on.
 constexpr int kCallTimeoutMs = 15000;
 
-std::string EnvironmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string{} : std::string(value);
-}
-
-bool IsSocket(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-// The session bus address the way libdbus finds it, minus autolaunch: that
-// would start a stray bus no desktop listens on.
+// The session's own bus, never an autolaunched stray one.
 QString SessionBusAddress() {
-  const std::string address = EnvironmentValue("DBUS_SESSION_BUS_ADDRESS");
-  if (!address.empty()) return QString::fromStdString(address);
-  const std::string runtimeDir = EnvironmentValue("XDG_RUNTIME_DIR");
-  if (runtimeDir.empty() || !IsSocket(runtimeDir + "/bus")) return {};
-  return QStringLiteral("unix:path=") + QString::fromStdString(runtimeDir + "/bus");
+  return QString::fromStdString(SessionBusAddressOfThisSession());
 }
 
 QString UniqueConnectionName() {

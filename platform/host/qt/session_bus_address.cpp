@@ -1,4 +1,4 @@
-#include "platform/host/qt/single_instance/session_bus_address.h"
+#include "platform/host/qt/session_bus_address.h"
 
 #include <sys/stat.h>
 
