@@ -4,6 +4,7 @@
 
 #include <Magick++.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "rotation/picture_file.h"
@@ -24,9 +25,6 @@ constexpr MagickCore::MagickSizeType kMostPixelsPerByte = 4096;
 // a frame, a crop or a command, and other content fails instead of being sniffed.
 constexpr char kPictureCoder[] = "JPEG";
 constexpr char kBitmapCoder[] = "BMP";
-
-// The encoder writes the bitmap through this stream; big writes need no more.
-constexpr std::size_t kWriteBufferBytes = 1u << 20;
 
 Magick::Blob TakeIntoBlob(PictureBytes bytes) {
   Magick::Blob blob;
@@ -66,54 +64,38 @@ bool HeaderIsBelievable(const Magick::Blob& blob) {
          columns * rows / kMostPixelsPerByte <= blob.length();
 }
 
-// A stream over a copy of a descriptor, handed to the encoder and taken back
-// from it, whatever happens in between.
-class EncoderStream {
- public:
-  EncoderStream(Magick::Image& image, int fd) : m_image(image) {
-    const int copy = dup(fd);
-    m_stream = copy >= 0 ? fdopen(copy, "wb") : nullptr;
-    if (m_stream == nullptr) {
-      if (copy >= 0) close(copy);
-      return;
+// Writes all `length` bytes at `data` to `fd`; false on any failure.
+bool WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, data, length);
+    if (written < 0 && errno == EINTR) {
+      continue;
     }
-    std::setvbuf(m_stream, nullptr, _IOFBF, kWriteBufferBytes);
-    MagickCore::SetImageInfoFile(m_image.imageInfo(), m_stream);
-  }
-  ~EncoderStream() {
-    if (m_stream != nullptr) {
-      MagickCore::SetImageInfoFile(m_image.imageInfo(), nullptr);
-      std::fclose(m_stream);
+    if (written <= 0) {
+      return false;
     }
+    data += written;
+    length -= static_cast<std::size_t>(written);
   }
-  EncoderStream(const EncoderStream&) = delete;
-  EncoderStream& operator=(const EncoderStream&) = delete;
+  return true;
+}
 
-  bool IsOpen() const { return m_stream != nullptr; }
-  // Whether all that was written reached the descriptor.
-  bool Finish() { return std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0; }
-
- private:
-  Magick::Image& m_image;
-  std::FILE* m_stream = nullptr;
-};
-
-// Writes the bitmap into the open file `fd`, never by a name: no part of the
-// path can be read as a format, a scene number or a command.
+// Encodes the bitmap in memory and writes it into the open file `fd`, never
+// by a name: no part of the path can be read as a format, a scene number or a
+// command. (A stream handed to the encoder was tried first: in a long-running
+// process the encoder came to write elsewhere after the first picture.)
 bool WriteBitmap(Magick::Image& image, int fd) {
   image.resolutionUnits(Magick::PixelsPerInchResolution);
   image.density(Magick::Geometry(72, 72));
   image.magick(kBitmapCoder);
-  EncoderStream stream(image, fd);
-  if (!stream.IsOpen()) {
-    return false;
-  }
+  Magick::Blob encoded;
   try {
-    image.write(std::string(kBitmapCoder) + ":-");
+    image.write(&encoded);
   } catch (const Magick::Warning&) {
-    // written; a warning does not undo it
+    // encoded; a warning does not undo it
   }
-  return stream.Finish();
+  return encoded.length() > 0 &&
+         WriteAll(fd, static_cast<const char*>(encoded.data()), encoded.length());
 }
 
 }  // namespace
