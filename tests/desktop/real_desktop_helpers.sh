@@ -420,8 +420,9 @@ rd_wait_until_still() {
     cp "$RD_WORK/still.png" "$file"
     [ "$changed" = "0" ]
   }
-  # Equal pictures for a second and a half, a half second apart.
-  rd_part_still_a_while() { rd_part_still && sleep 0.5 && rd_part_still && sleep 0.5 && rd_part_still; }
+  # Three screenshots in a row alike: each takes its own time to make, so a
+  # slow machine spreads them out rather than cutting the check short.
+  rd_part_still_a_while() { rd_part_still && rd_part_still && rd_part_still; }
   wait_for 90 rd_part_still_a_while
 }
 

@@ -133,7 +133,7 @@ TEST(InstanceLockTest, AKilledHolderLetsGo) {
   // not share it), then dies without cleaning up.
   const pid_t holder = Spawn({"flock", "--exclusive", "--close", path, "sh", "-c",
                               "echo $$ > '" + ready + ".tmp'; mv '" + ready + ".tmp' '" + ready +
-                                  "'; exec sleep 60"});
+                                  "'; exec sleep infinity"});
   QDeadlineTimer deadline(20000);
   while (::access(ready.c_str(), F_OK) != 0 && !deadline.hasExpired()) ::usleep(10000);
   pid_t command = 0;
@@ -150,7 +150,7 @@ TEST(InstanceLockTest, ProgramsStartedByTheHolderDoNotKeepTheLock) {
   const std::string path = folder / "brelo.lock";
   std::optional<InstanceLock> lock(std::in_place, path);
   ASSERT_EQ(lock->state(), InstanceLock::State::Held);
-  const pid_t child = Spawn({"sleep", "60"});  // as a wallpaper helper would be
+  const pid_t child = Spawn({"sleep", "infinity"});  // as a wallpaper helper would be
   lock.reset();
   EXPECT_EQ(InstanceLock(path).state(), InstanceLock::State::Held);
   KillAndReap(child);

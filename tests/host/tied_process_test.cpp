@@ -46,7 +46,7 @@ bool WaitUntil(Condition condition) {
 TEST(TiedProcess, OutlivesTheThreadThatAskedAndStopsWhenTold) {
   // The worker thread that sets a wallpaper may end; what it started must not.
   const std::optional<pid_t> sleeper =
-      std::async(std::launch::async, [] { return StartTiedProcess("sleep", {"60"}); }).get();
+      std::async(std::launch::async, [] { return StartTiedProcess("sleep", {"infinity"}); }).get();
   ASSERT_TRUE(sleeper);
   EXPECT_FALSE(EndedWithin(*sleeper, 300ms));
   EXPECT_TRUE(IsRunning(*sleeper));
