@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/recording_reporter.h"
 #include "rotation/bitmap_conversion.h"
 #include "rotation/image_library.h"
@@ -35,21 +36,6 @@ namespace {
 
 std::string g_folder;
 std::string g_picture;
-
-std::string MakeTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "brelo-conv-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  return mkdtemp(name.data());
-}
-
-void MakePicture(const std::string& path) {
-  Magick::Image image;
-  image.size(Magick::Geometry(6000, 4000));
-  image.read("plasma:fractal");
-  image.quality(90);
-  image.write(std::string("JPEG:") + path);
-}
 
 // ImageMagick's own program, not a wrapper that may stand in front of it.
 std::string ConvertProgram() {
@@ -274,13 +260,13 @@ long OwnPeak() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   InitializeImageLibrary(argv[0]);
-  g_folder = MakeTempFolder();
+  g_folder = bench_files::MakeTempFolder("conv");
   g_picture = g_folder + "/in.jpg";
   {
     // In a child, so this process stays small for the memory figures.
     pid_t child = fork();
     if (child == 0) {
-      MakePicture(g_picture);
+      bench_files::MakePhoto(g_picture);
       _exit(0);
     }
     waitpid(child, nullptr, 0);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/virtual_screen.h"
 #include "rotation/bitmap_conversion.h"
 #include "rotation/image_library.h"
@@ -78,11 +79,6 @@ bool InPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string MakeTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "brelo-launch-XXXXXX").string();
-  return mkdtemp(pattern.data());
-}
-
 // A session of its own: private home and XDG folders, no session bus (so the
 // tray is the XEmbed one the watcher offers), no desktop named.
 void PrivateSession(const std::string& display) {
@@ -107,15 +103,6 @@ void PrivateSession(const std::string& display) {
   std::ofstream(config + "/brelo/registry.txt")
       << "[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n\"Image Directory\"=\"" << g_folder
       << "/pictures\"\n\"Rotate Time\"=dword:0000000a\n\n# end\n";
-}
-
-void MakePicture(const std::string& path) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  Magick::Image image;
-  image.size(Magick::Geometry(6000, 4000));
-  image.read("plasma:fractal");
-  image.quality(90);
-  image.write(std::string("JPEG:") + path);
 }
 
 double Median(std::vector<double> values) {
@@ -193,9 +180,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }
-  g_folder = MakeTempFolder();
+  g_folder = bench_files::MakeTempFolder("launch");
   const std::string picture = g_folder + "/pictures/large.jpg";
-  MakePicture(picture);
+  bench_files::MakePhoto(picture);
   g_picture = picture;
   PrivateSession(screen.display());
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/virtual_screen.h"
 #include "platform/host/qt/wallpaper/cover_scale.h"
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
@@ -40,19 +41,6 @@ constexpr double kHostPartGoalMs = 60;
 std::string g_folder;
 std::string g_picture;
 std::string g_bitmap;
-
-std::string MakeTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "brelo-root-XXXXXX").string();
-  return mkdtemp(pattern.data());
-}
-
-void MakePicture(const std::string& path) {
-  Magick::Image image;
-  image.size(Magick::Geometry(6000, 4000));
-  image.read("plasma:fractal");
-  image.quality(90);
-  image.write(std::string("JPEG:") + path);
-}
 
 // Each iteration's wall time, for medians: the machine is shared and noisy.
 std::map<std::string, std::vector<double>> g_milliseconds;
@@ -164,10 +152,10 @@ int main(int argc, char** argv) {
   for (const char* name : {"XDG_CURRENT_DESKTOP", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}) {
     unsetenv(name);
   }
-  g_folder = MakeTempFolder();
+  g_folder = bench_files::MakeTempFolder("root");
   g_picture = g_folder + "/in.jpg";
   g_bitmap = g_folder + "/zidovarer.bmp";
-  MakePicture(g_picture);
+  bench_files::MakePhoto(g_picture);
   if (!ConvertPictureToBitmap(g_picture, g_bitmap)) {
     std::fprintf(stderr, "the conversion failed\n");
     return 1;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/recording_reporter.h"
 #include "app/shared_settings.h"
 #include "rotation/image_file_list.h"
@@ -25,13 +26,6 @@ constexpr int kTopFolders = 40;
 constexpr int kFoldersPerTop = 99;  // 40 + 40 * 99 = 4,000 folders
 constexpr int kFilesPerFolder = 50;  // 4,000 * 50 = 200,000 files
 const char* const kSuffixes[] = {".jpg", ".JPG", ".png", ".jpg.bak"};
-
-std::string MakeTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "brelo-scan-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  return mkdtemp(name.data());
-}
 
 void FillFolder(const std::filesystem::path& folder, int& serial) {
   std::filesystem::create_directories(folder);
@@ -112,7 +106,7 @@ std::size_t ScanWithFind(const std::string& root) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const std::string root = MakeTempFolder();
+  const std::string root = bench_files::MakeTempFolder("scan");
   std::printf("generating %d files in %d folders under %s ...\n",
               kTopFolders * (1 + kFoldersPerTop) * kFilesPerFolder,
               kTopFolders * (1 + kFoldersPerTop), root.c_str());
