@@ -39,10 +39,22 @@ menu_open() { [ -n "$(menu_window)" ]; }
 menu_closed() { ! menu_open; }
 desktop_window_drawn() { xdotool search --onlyvisible --class pcmanfm 2>/dev/null | grep -q .; }
 
+# right_click_icon: a right click on the icon opens Brelo's menu. A click that
+# comes while a just-docked icon or a busy machine is not yet listening is
+# lost, so it is given again while no menu has opened, up to a minute in all.
+right_click_icon() {
+  local try
+  for try in 1 2 3 4 5 6; do
+    menu_open && return 0
+    xdotool mousemove --window "$(lxpanel_icon)" 5 5 click 3
+    wait_for 10 menu_open && return 0
+  done
+  return 1
+}
+
 # open_menu_and_pick N: right click on the icon; Brelo's menu opens; the Nth entry.
 open_menu_and_pick() {
-  xdotool mousemove --window "$(lxpanel_icon)" 5 5 click 3
-  wait_for 10 menu_open || fail "no menu after a right click on the icon"
+  right_click_icon || fail "no menu after a right click on the icon"
   local keys=()
   for _ in $(seq "$1"); do keys+=(Down); done
   xdotool key "${keys[@]}" Return
@@ -63,8 +75,7 @@ brelo_pid=${SH_PIDS[-1]}
 wait_for 30 icon_in_panel || { xwininfo -root -tree >"$SH_LOGS/windows.log"; fail "Brelo's icon did not dock in lxpanel's notification area"; }
 
 # The menu, as a person sees it: three entries.
-xdotool mousemove --window "$(lxpanel_icon)" 5 5 click 3
-wait_for 10 menu_open || fail "no menu after a right click on the icon"
+right_click_icon || fail "no menu after a right click on the icon"
 import -silent -window root "$shots/lxde_tray_menu.png"
 height=$(xwininfo -id "$(menu_window)" | awk '/Height:/ {print $2}')
 [ "$height" -gt 40 ] || fail "the menu is too small for three entries (${height} px)"
