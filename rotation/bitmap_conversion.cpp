@@ -1,11 +1,14 @@
 #include "rotation/bitmap_conversion.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <Magick++.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "rotation/picture_file.h"
 #include "rotation/replacement_file.h"
@@ -80,14 +83,25 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
   return true;
 }
 
-// Encodes the bitmap in memory and writes it into the open file `fd`, never
-// by a name: no part of the path can be read as a format, a scene number or a
-// command. (A stream handed to the encoder was tried first: in a long-running
-// process the encoder came to write elsewhere after the first picture.)
-bool WriteBitmap(Magick::Image& image, int fd) {
-  image.resolutionUnits(Magick::PixelsPerInchResolution);
-  image.density(Magick::Geometry(72, 72));
-  image.magick(kBitmapCoder);
+// The name under which the open file `fd` can be opened again, when the
+// system offers one that leads to that very file. It is made of a number
+// alone, so the library finds no format, scene number or command in it.
+std::optional<std::string> DescriptorPath(int fd) {
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  struct stat byName {};
+  struct stat byDescriptor {};
+  if (stat(path.c_str(), &byName) != 0 || fstat(fd, &byDescriptor) != 0 ||
+      byName.st_dev != byDescriptor.st_dev || byName.st_ino != byDescriptor.st_ino) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+// Encodes the bitmap in memory and writes it into `fd`: twice the memory
+// traffic, for systems without /proc. (A stream handed to the encoder was
+// tried first: in a long-running process the encoder came to write elsewhere
+// after the first picture.)
+bool WriteBitmapThroughMemory(Magick::Image& image, int fd) {
   Magick::Blob encoded;
   try {
     image.write(&encoded);
@@ -96,6 +110,24 @@ bool WriteBitmap(Magick::Image& image, int fd) {
   }
   return encoded.length() > 0 &&
          WriteAll(fd, static_cast<const char*>(encoded.data()), encoded.length());
+}
+
+// Writes the bitmap into the open file `fd`, never by a name that comes from
+// outside. The encoder writes straight into the file where it can reach it.
+bool WriteBitmap(Magick::Image& image, int fd) {
+  image.resolutionUnits(Magick::PixelsPerInchResolution);
+  image.density(Magick::Geometry(72, 72));
+  image.magick(kBitmapCoder);
+  const std::optional<std::string> path = DescriptorPath(fd);
+  if (!path) {
+    return WriteBitmapThroughMemory(image, fd);
+  }
+  try {
+    image.write(std::string(kBitmapCoder) + ":" + *path);
+  } catch (const Magick::Warning&) {
+    // written; a warning does not undo it
+  }
+  return true;  // a failed write throws
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <Magick++.h>
 
+#include "rotation/huge_page_memory.h"
+
 namespace {
 
 // Debian's policy values: pictures far beyond any screen still pass, and what
@@ -41,6 +43,7 @@ void FillInMissingPolicy() {
 
 void InitializeImageLibrary(const char* argv0) {
   mallopt(M_ARENA_MAX, kAllocatorArenas);
+  UseHugePagesForImageBuffers();
   Magick::InitializeMagick(argv0);
   // A system policy stays in force as it is; only its absence is filled in.
   // (The library's time limit is left alone: it counts from the first picture

@@ -1,0 +1,110 @@
+#include "rotation/huge_page_memory.h"
+
+#include <sys/mman.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+#include <Magick++.h>
+
+namespace {
+
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+struct Mapping {
+  void* buffer = nullptr;  // what the library was given
+  void* start = nullptr;   // what mmap returned
+  std::size_t length = 0;
+};
+
+// Only a few big buffers live at once (the pixel cache, a clone, the encoder's
+// scratch); when every slot is taken, a buffer falls back to posix_memalign.
+class MappingTable {
+ public:
+  bool Add(const Mapping& mapping) {
+    std::lock_guard lock(m_mutex);
+    for (Mapping& slot : m_slots) {
+      if (slot.buffer == nullptr) {
+        slot = mapping;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Removes and returns the mapping that gave `buffer`, if it is one of ours.
+  Mapping Take(void* buffer) {
+    std::lock_guard lock(m_mutex);
+    for (Mapping& slot : m_slots) {
+      if (slot.buffer == buffer) {
+        Mapping found = slot;
+        slot = Mapping{};
+        return found;
+      }
+    }
+    return Mapping{};
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::array<Mapping, 16> m_slots{};
+};
+
+MappingTable& Mappings() {
+  static MappingTable table;  // never destroyed before the library's last release
+  return table;
+}
+
+void* AcquireFromAllocator(std::size_t size, std::size_t alignment) {
+  void* buffer = nullptr;
+  const std::size_t safeAlignment = alignment < sizeof(void*) ? sizeof(void*) : alignment;
+  return posix_memalign(&buffer, safeAlignment, size == 0 ? 1 : size) == 0 ? buffer : nullptr;
+}
+
+// Maps `size` bytes starting on a huge-page boundary, so that every 2 MiB of
+// the buffer can be one page.
+void* AcquireMapped(std::size_t size) {
+  const std::size_t length = size + kHugePageBytes;
+  void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) {
+    return nullptr;
+  }
+  const auto address = reinterpret_cast<std::uintptr_t>(start);
+  void* buffer = reinterpret_cast<void*>((address + kHugePageBytes - 1) & ~(kHugePageBytes - 1));
+  madvise(buffer, size, MADV_HUGEPAGE);  // only advice: without it the pages are ordinary
+  if (!Mappings().Add(Mapping{buffer, start, length})) {
+    munmap(start, length);
+    return nullptr;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+void* AcquireImageBuffer(std::size_t size, std::size_t alignment) {
+  if (size >= kHugePageBufferBytes && alignment <= kHugePageBytes) {
+    if (void* buffer = AcquireMapped(size)) {
+      return buffer;
+    }
+  }
+  return AcquireFromAllocator(size, alignment);
+}
+
+void ReleaseImageBuffer(void* buffer) {
+  if (buffer == nullptr) {
+    return;
+  }
+  const Mapping mapping = Mappings().Take(buffer);
+  if (mapping.start != nullptr) {
+    munmap(mapping.start, mapping.length);
+  } else {
+    std::free(buffer);
+  }
+}
+
+void UseHugePagesForImageBuffers() {
+  Mappings();  // made before the first buffer, so it outlives them all
+  MagickCore::SetMagickAlignedMemoryMethods(AcquireImageBuffer, ReleaseImageBuffer);
+}

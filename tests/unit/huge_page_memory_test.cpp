@@ -1,0 +1,72 @@
+#include "rotation/huge_page_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct BufferCase {
+  std::size_t size;
+  std::size_t alignment;
+};
+
+bool IsAlignedTo(const void* buffer, std::size_t alignment) {
+  return reinterpret_cast<std::uintptr_t>(buffer) % alignment == 0;
+}
+
+// Every byte can be written, and the ends keep what was written there.
+void ExpectWholeBufferUsable(void* buffer, std::size_t size) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  std::memset(bytes, 0xA5, size);
+  EXPECT_EQ(bytes[0], 0xA5);
+  EXPECT_EQ(bytes[size - 1], 0xA5);
+}
+
+class ImageBufferTest : public ::testing::TestWithParam<BufferCase> {};
+
+TEST_P(ImageBufferTest, IsAlignedUsableAndReleased) {
+  const BufferCase c = GetParam();
+  void* buffer = AcquireImageBuffer(c.size, c.alignment);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_TRUE(IsAlignedTo(buffer, c.alignment));
+  ExpectWholeBufferUsable(buffer, c.size);
+  ReleaseImageBuffer(buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ImageBufferTest,
+                         ::testing::Values(BufferCase{1, 64}, BufferCase{18000, 64},
+                                           BufferCase{kHugePageBufferBytes - 1, 64},
+                                           BufferCase{kHugePageBufferBytes, 64},
+                                           BufferCase{192'000'001, 64}, BufferCase{4096, 4096}));
+
+TEST(ImageBufferTest, BigBuffersStartOnHugePageBoundary) {
+  void* buffer = AcquireImageBuffer(kHugePageBufferBytes * 3, 64);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_TRUE(IsAlignedTo(buffer, std::size_t{2} << 20));
+  ReleaseImageBuffer(buffer);
+}
+
+// The library may free buffers it got before the handlers were installed, and
+// more big buffers may live at once than there are mapping slots.
+TEST(ImageBufferTest, ReleasesForeignAndOverflowBuffers) {
+  void* foreign = nullptr;
+  ASSERT_EQ(posix_memalign(&foreign, 64, 1 << 20), 0);
+  ReleaseImageBuffer(foreign);
+  ReleaseImageBuffer(nullptr);
+
+  std::vector<void*> live;
+  for (int i = 0; i < 40; ++i) {
+    live.push_back(AcquireImageBuffer(kHugePageBufferBytes, 64));
+    ASSERT_NE(live.back(), nullptr);
+    ExpectWholeBufferUsable(live.back(), 4096);
+  }
+  for (void* buffer : live) {
+    ReleaseImageBuffer(buffer);
+  }
+}
+
+}  // namespace
