@@ -41,14 +41,22 @@ bool SetOnWorker(const std::string& path) {
 // An X server of the given depth, and a connection of the test's own to it.
 class XServer {
  public:
-  explicit XServer(int depth, int width = kScreenWidth, int height = kScreenHeight)
-      : m_server(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("%1x%2x%3").arg(width).arg(height).arg(depth),
-                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")}),
+  explicit XServer(int depth, int width = kScreenWidth, int height = kScreenHeight,
+                   bool sharedMemory = true)
+      : m_server(QStringLiteral("Xvfb"), Arguments(depth, width, height, sharedMemory)),
         m_display(":" + m_server.readyLine().toStdString()),
         m_connection(xcb_connect(m_display.c_str(), nullptr)) {}
   ~XServer() { xcb_disconnect(m_connection); }
+
+  static QStringList Arguments(int depth, int width, int height, bool sharedMemory) {
+    QStringList arguments = {
+        QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+        QStringLiteral("0"), QStringLiteral("%1x%2x%3").arg(width).arg(height).arg(depth),
+        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")};
+    // As a server on another machine: no MIT-SHM, every pixel over the connection.
+    if (!sharedMemory) arguments << QStringLiteral("-extension") << QStringLiteral("MIT-SHM");
+    return arguments;
+  }
 
   const std::string& display() const { return m_display; }
   int width() const { return screen()->width_in_pixels; }
@@ -220,8 +228,8 @@ TEST(RootWallpaper, SecondChangeFreesTheFirstPixmap) {
 }
 
 // 4000 × 3000 × 4 bytes is more than the largest request BIG-REQUESTS allows.
-TEST(RootWallpaper, SendsALargeScreenInPieces) {
-  XServer server(24, 4000, 3000);
+TEST(RootWallpaper, SendsALargeScreenInPiecesWithoutSharedMemory) {
+  XServer server(24, 4000, 3000, /*sharedMemory=*/false);
   TempDir dir;
   const std::string bitmap = dir / "zidovarer.bmp";
   wallpaper_test::WriteBitmap(bitmap, 400, 300, QColor(250, 200, 10));

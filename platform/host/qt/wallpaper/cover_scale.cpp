@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -105,11 +106,10 @@ void ReduceOnTwoThreads(const MappedBitmap& bitmap, const std::vector<int>& colu
 // The tallest box whose byte sums fit 16 bits.
 constexpr int kTallestBoxFor16Bits = 65535 / 255;
 
-// Each output pixel the mean of the source pixels under it.
-QImage Reduce(const MappedBitmap& bitmap, const std::vector<int>& columns,
-              const std::vector<int>& rows) {
-  QImage output(int(columns.size()) - 1, int(rows.size()) - 1, QImage::Format_RGB32);
-  if (output.isNull()) return {};
+// Each pixel of `output`, whose size matches the boundaries, the mean of the
+// source pixels under it.
+void Reduce(const MappedBitmap& bitmap, const std::vector<int>& columns,
+            const std::vector<int>& rows, QImage& output) {
   int tallestBox = 0;
   for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
     tallestBox = std::max(tallestBox, rows[i + 1] - rows[i]);
@@ -119,7 +119,6 @@ QImage Reduce(const MappedBitmap& bitmap, const std::vector<int>& columns,
   } else {
     ReduceOnTwoThreads<std::uint32_t>(bitmap, columns, rows, output);
   }
-  return output;
 }
 
 // The source rectangle [left, right) × [top, bottom) as an image of its own.
@@ -149,21 +148,34 @@ QImage CoverImage(const QImage& picture, int width, int height) {
   return scaled.copy(left, top, width, height).convertToFormat(QImage::Format_RGB32);
 }
 
-QImage CoverImage(const MappedBitmap& bitmap, int width, int height) {
-  if (width <= 0 || height <= 0) return {};
+bool CoverImageInto(const MappedBitmap& bitmap, QImage& screen) {
+  const int width = screen.width();
+  const int height = screen.height();
+  if (width <= 0 || height <= 0 || screen.format() != QImage::Format_RGB32) return false;
   const double scale =
       std::max(double(width) / bitmap.width(), double(height) / bitmap.height());
   if (scale <= 0.5) {
-    return Reduce(bitmap, Boundaries(bitmap.width(), width, scale),
-                  Boundaries(bitmap.height(), height, scale));
+    Reduce(bitmap, Boundaries(bitmap.width(), width, scale),
+           Boundaries(bitmap.height(), height, scale), screen);
+    return true;
   }
   // Not much larger than the screen, or smaller: what is shown is small.
   const std::vector<int> columns = Boundaries(bitmap.width(), width, scale);
   const std::vector<int> rows = Boundaries(bitmap.height(), height, scale);
   const QImage part = CutOut(bitmap, columns.front(), rows.front(), columns.back(), rows.back());
-  if (part.isNull()) return {};
-  return part.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-      .convertToFormat(QImage::Format_RGB32);
+  if (part.isNull()) return false;
+  const QImage scaled = part.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+  const std::size_t rowBytes = std::size_t(width) * sizeof(QRgb);
+  for (int y = 0; y < height; ++y) std::memcpy(screen.scanLine(y), scaled.constScanLine(y), rowBytes);
+  return true;
+}
+
+QImage CoverImage(const MappedBitmap& bitmap, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  QImage screen(width, height, QImage::Format_RGB32);
+  if (screen.isNull() || !CoverImageInto(bitmap, screen)) return {};
+  return screen;
 }
 
 }  // namespace host::qt

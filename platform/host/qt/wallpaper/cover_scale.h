@@ -21,4 +21,8 @@ QImage CoverImage(const QImage& picture, int width, int height);
 // positive.
 QImage CoverImage(const MappedBitmap& bitmap, int width, int height);
 
+// The same, written into `screen` (QImage::Format_RGB32, perhaps over memory
+// of the caller's), whose size is the screen's; false when it cannot be.
+bool CoverImageInto(const MappedBitmap& bitmap, QImage& screen);
+
 }  // namespace host::qt

@@ -138,20 +138,7 @@ bool SendPicture(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext
   return allPut;
 }
 
-// Through shared memory where the server is local and the picture's rows are
-// already in its layout; else over the connection.
-bool PutPicture(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc,
-                const QImage& image, const RootTarget& target) {
-  if (IsQImageLayout(target.layout) &&
-      PutImageThroughSharedMemory(connection, pixmap, gc, image.constBits(), image.width(),
-                                  image.height(), std::size_t(image.bytesPerLine()),
-                                  target.screen->root_depth)) {
-    return true;
-  }
-  return SendPicture(connection, pixmap, gc, image, target);
-}
-
-// A pixmap holding the picture, or none on error.
+// A pixmap holding the picture sent over the connection, or none on error.
 std::optional<xcb_pixmap_t> MakePixmap(xcb_connection_t* connection, const QImage& image,
                                        const RootTarget& target) {
   const xcb_pixmap_t pixmap = xcb_generate_id(connection);
@@ -163,7 +150,7 @@ std::optional<xcb_pixmap_t> MakePixmap(xcb_connection_t* connection, const QImag
   }
   const xcb_gcontext_t gc = xcb_generate_id(connection);
   const bool put = Succeeded(connection, xcb_create_gc_checked(connection, gc, pixmap, 0, nullptr)) &&
-                   PutPicture(connection, pixmap, gc, image, target);
+                   SendPicture(connection, pixmap, gc, image, target);
   xcb_free_gc(connection, gc);
   if (!put) {
     xcb_free_pixmap(connection, pixmap);
@@ -226,6 +213,33 @@ bool ShowOnRoot(xcb_connection_t* connection, xcb_window_t root, xcb_pixmap_t pi
   return shown;
 }
 
+// Through shared memory where the server is local and takes the picture's
+// rows as they are: scaled straight into the segment. Outer nullopt when that
+// way is not open, so the picture goes over the connection instead.
+std::optional<std::optional<xcb_pixmap_t>> MakeSharedPixmap(xcb_connection_t* connection,
+                                                            const std::string& path,
+                                                            const RootTarget& target) {
+  const int width = target.screen->width_in_pixels;
+  const int height = target.screen->height_in_pixels;
+  if (!IsQImageLayout(target.layout)) return std::nullopt;
+  const std::optional<MappedBitmap> bitmap = MappedBitmap::Open(path);
+  if (!bitmap) return std::nullopt;
+  const std::unique_ptr<SharedPicture> shared = SharedPicture::Attach(
+      connection, width, height, ZPixmapRowBytes(width, target.layout));
+  if (!shared) return std::nullopt;
+  QImage screen(shared->Pixels(), width, height, qsizetype(shared->BytesPerRow()),
+                QImage::Format_RGB32);
+  if (!CoverImageInto(*bitmap, screen)) return std::optional<xcb_pixmap_t>{};
+  return shared->MakePixmap(target.screen->root, target.screen->root_depth);
+}
+
+std::optional<xcb_pixmap_t> MakeSentPixmap(xcb_connection_t* connection, const std::string& path,
+                                           const RootTarget& target) {
+  const QImage image = LoadCoverImage(path, target.screen);
+  if (image.isNull()) return std::nullopt;
+  return MakePixmap(connection, image, target);
+}
+
 }  // namespace
 
 bool SetX11RootWallpaper(const std::string& path) {
@@ -235,9 +249,9 @@ bool SetX11RootWallpaper(const std::string& path) {
   const std::optional<RootTarget> target = FindRootTarget(connection.get(), screenNumber);
   if (!target) return false;
 
-  const QImage image = LoadCoverImage(path, target->screen);
-  if (image.isNull()) return false;
-  const std::optional<xcb_pixmap_t> pixmap = MakePixmap(connection.get(), image, *target);
+  const auto shared = MakeSharedPixmap(connection.get(), path, *target);
+  const std::optional<xcb_pixmap_t> pixmap =
+      shared ? *shared : MakeSentPixmap(connection.get(), path, *target);
   if (!pixmap) return false;
   // Kept before any property names it: a process ended between the two (a
   // logout) would otherwise leave the properties naming a freed pixmap, and

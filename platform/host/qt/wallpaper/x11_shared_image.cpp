@@ -1,11 +1,11 @@
 #include "platform/host/qt/wallpaper/x11_shared_image.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace host::qt {
 namespace {
@@ -21,65 +21,83 @@ bool HasSharedMemory(xcb_connection_t* connection) {
   return extension != nullptr && extension->present != 0;
 }
 
-// The segment's memory; detached when this ends. The segment itself is
-// marked for removal as soon as the server holds it, so nothing outlives both.
-class Segment {
- public:
-  explicit Segment(std::size_t size) : m_id(shmget(IPC_PRIVATE, size, IPC_CREAT | 0600)) {
-    if (m_id < 0) return;
-    void* address = shmat(m_id, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-      Remove();
-      return;
-    }
-    m_address = static_cast<std::uint8_t*>(address);
-  }
-  ~Segment() {
-    Remove();
-    if (m_address != nullptr) shmdt(m_address);
-  }
-  Segment(const Segment&) = delete;
-  Segment& operator=(const Segment&) = delete;
-
-  int id() const { return m_id; }
-  std::uint8_t* address() const { return m_address; }
-  void Remove() {
-    if (m_id >= 0) shmctl(m_id, IPC_RMID, nullptr);
-    m_id = -1;
-  }
-
- private:
-  int m_id = -1;
-  std::uint8_t* m_address = nullptr;
-};
+// Whether the server can make a ZPixmap pixmap whose pixels are a segment.
+bool ServerDrawsFromSegments(xcb_connection_t* connection) {
+  xcb_shm_query_version_reply_t* reply =
+      xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
+  const bool shared = reply != nullptr && reply->shared_pixmaps != 0 &&
+                      reply->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
+  std::free(reply);
+  return shared;
+}
 
 }  // namespace
 
-bool PutImageThroughSharedMemory(xcb_connection_t* connection, xcb_drawable_t drawable,
-                                 xcb_gcontext_t gc, const std::uint8_t* bytes, int width,
-                                 int height, std::size_t bytesPerRow, std::uint8_t depth) {
-  if (!HasSharedMemory(connection)) return false;
-  const std::size_t size = bytesPerRow * std::size_t(height);
-  Segment segment(size);
-  if (segment.address() == nullptr) return false;
-  std::memcpy(segment.address(), bytes, size);
+SharedPicture::SharedPicture(xcb_connection_t* connection, int width, int height,
+                             std::size_t bytesPerRow)
+    : m_connection(connection), m_width(width), m_height(height), m_bytesPerRow(bytesPerRow) {}
 
-  const xcb_shm_seg_t attached = xcb_generate_id(connection);
-  // A server on another machine cannot attach the segment: the error says so.
-  const bool ok = Succeeded(connection, xcb_shm_attach_checked(connection, attached,
-                                                               std::uint32_t(segment.id()), 1));
-  segment.Remove();
-  if (!ok) return false;
-  // Checked: the reply comes after the server has copied the picture, so the
-  // memory may go when this returns.
-  const bool put = Succeeded(
-      connection,
-      xcb_shm_put_image_checked(connection, drawable, gc, std::uint16_t(width),
-                                std::uint16_t(height), 0, 0, std::uint16_t(width),
-                                std::uint16_t(height), 0, 0, depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                                attached, 0));
-  xcb_shm_detach(connection, attached);
-  return put;
+std::unique_ptr<SharedPicture> SharedPicture::Attach(xcb_connection_t* connection, int width,
+                                                     int height, std::size_t bytesPerRow) {
+  if (width <= 0 || height <= 0 || !HasSharedMemory(connection)) return nullptr;
+  const std::size_t size = bytesPerRow * std::size_t(height);
+  const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+  if (id < 0) return nullptr;
+  std::unique_ptr<SharedPicture> picture(new SharedPicture(connection, width, height, bytesPerRow));
+  void* address = shmat(id, nullptr, 0);
+  if (address != reinterpret_cast<void*>(-1)) {
+    picture->m_address = static_cast<std::uint8_t*>(address);
+    // All pages in one call: taking their first-touch faults one by one
+    // costs more than the scaling that fills them.
+    madvise(address, size, MADV_POPULATE_WRITE);
+    picture->m_attached = xcb_generate_id(connection);
+    // A server on another machine cannot attach the segment: the error says so.
+    if (!Succeeded(connection, xcb_shm_attach_checked(connection, picture->m_attached,
+                                                      std::uint32_t(id), 1))) {
+      picture->m_attached = 0;
+    }
+  }
+  // Marked for removal at once: the segment goes when the last user detaches.
+  shmctl(id, IPC_RMID, nullptr);
+  if (picture->m_attached == 0) return nullptr;
+  return picture;
+}
+
+SharedPicture::~SharedPicture() {
+  // A pixmap made from the segment keeps it attached in the server.
+  if (m_attached != 0) xcb_shm_detach(m_connection, m_attached);
+  if (m_address != nullptr) shmdt(m_address);
+}
+
+std::optional<xcb_pixmap_t> SharedPicture::MakePixmap(xcb_window_t root, std::uint8_t depth) {
+  const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+  if (ServerDrawsFromSegments(m_connection) &&
+      Succeeded(m_connection,
+                xcb_shm_create_pixmap_checked(m_connection, pixmap, root, std::uint16_t(m_width),
+                                              std::uint16_t(m_height), depth, m_attached, 0))) {
+    return pixmap;
+  }
+  // The server keeps a copy of its own instead.
+  if (!Succeeded(m_connection,
+                 xcb_create_pixmap_checked(m_connection, depth, pixmap, root,
+                                           std::uint16_t(m_width), std::uint16_t(m_height)))) {
+    return std::nullopt;
+  }
+  const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+  const bool put =
+      Succeeded(m_connection, xcb_create_gc_checked(m_connection, gc, pixmap, 0, nullptr)) &&
+      // Checked: the reply comes after the server has copied the picture.
+      Succeeded(m_connection,
+                xcb_shm_put_image_checked(m_connection, pixmap, gc, std::uint16_t(m_width),
+                                          std::uint16_t(m_height), 0, 0, std::uint16_t(m_width),
+                                          std::uint16_t(m_height), 0, 0, depth,
+                                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_attached, 0));
+  xcb_free_gc(m_connection, gc);
+  if (!put) {
+    xcb_free_pixmap(m_connection, pixmap);
+    return std::nullopt;
+  }
+  return pixmap;
 }
 
 }  // namespace host::qt
