@@ -126,8 +126,12 @@ bool WriteBitmap(Magick::Image& image, int fd) {
     image.write(std::string(kBitmapCoder) + ":" + *path);
   } catch (const Magick::Warning&) {
     // written; a warning does not undo it
+  } catch (const Magick::Error&) {
+    // A policy may forbid the name, or the disk may be full: start the file
+    // again the other way, which fails too in the second case.
+    return ftruncate(fd, 0) == 0 && WriteBitmapThroughMemory(image, fd);
   }
-  return true;  // a failed write throws
+  return true;
 }
 
 }  // namespace

@@ -33,10 +33,14 @@ struct BitmapFacts {
   double yPixelsPerInch;
 };
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 // From the file's bytes, so that the path means nothing to the library.
 BitmapFacts ReadBack(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::string bytes = ReadAll(path);
   Magick::Image image;
   image.read(Magick::Blob(bytes.data(), bytes.size()));
   const double toInch =
@@ -181,6 +185,26 @@ TEST_F(BitmapConversionTest, UnwritableBitmapFolderFails) {
 
   EXPECT_FALSE(ConvertPictureToBitmap(picture, blocker + "/windows/zidovarer.bmp"));
   EXPECT_EQ(FolderContent(m_tree.Root()).size(), 2u);  // in, blocker: nothing else made
+}
+
+// Where a system policy forbids the encoder to open the file again by its
+// descriptor's name, the bitmap is encoded in memory instead, byte for byte
+// the same. (The policy stays for the rest of the process; conversions after
+// it take the memory way, with the same results.)
+TEST_F(BitmapConversionTest, PolicyAgainstDescriptorNamesGivesTheSameBitmap) {
+  std::string picture = m_tree.AddFile("in/a.jpg", MakeJpegBytes(37, 23));
+  ASSERT_TRUE(ConvertPictureToBitmap(picture, Bitmap()));
+  const std::string direct = ReadAll(Bitmap());
+
+  MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+  MagickCore::SetMagickSecurityPolicy(
+      "<policymap><policy domain=\"path\" rights=\"none\" pattern=\"/proc/*\"/></policymap>",
+      exception);
+  MagickCore::DestroyExceptionInfo(exception);
+  ASSERT_TRUE(ConvertPictureToBitmap(picture, Bitmap()));
+
+  EXPECT_EQ(ReadAll(Bitmap()), direct);
+  EXPECT_EQ(FolderContent(m_tree.Path("out/windows")), std::vector<std::string>{"zidovarer.bmp"});
 }
 
 }  // namespace
