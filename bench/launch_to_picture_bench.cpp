@@ -164,9 +164,7 @@ void PrintRatios() {
                 brelo - breloDock, conversion);
   }
   if (feh > 0 && conversion > 0) {
-    std::printf("  without the conversion Brelo / feh would be %.2f: the conversion is what "
-                "keeps it from the goal\n",
-                (brelo - conversion) / feh);
+    std::printf("  without the conversion Brelo / feh would be %.2f\n", (brelo - conversion) / feh);
   }
 }
 

@@ -98,7 +98,7 @@ std::optional<std::string> DescriptorPath(int fd) {
 }
 
 // Encodes the bitmap in memory and writes it into `fd`: twice the memory
-// traffic, for systems without /proc. (A stream handed to the encoder was
+// traffic, for systems without /proc or whose policy forbids that name. (A stream handed to the encoder was
 // tried first: in a long-running process the encoder came to write elsewhere
 // after the first picture.)
 bool WriteBitmapThroughMemory(Magick::Image& image, int fd) {
