@@ -2,14 +2,15 @@
 // process that holds it, and a later start's request over a real session bus.
 #include "platform/host/qt/single_instance/single_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <chrono>
 #include <fstream>
@@ -125,19 +126,38 @@ void KillAndReap(pid_t pid) {
   ::waitpid(pid, nullptr, 0);
 }
 
+// The number a child writes on the pipe's `readEnd`, or 0 when none comes
+// within `limitMs`.
+pid_t ReadNumberWithin(int readEnd, int limitMs) {
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (text.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{readEnd, POLLIN, 0};
+    char chunk[32];
+    if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) <= 0) return 0;
+    const ssize_t got = ::read(readEnd, chunk, sizeof chunk);
+    if (got <= 0) return 0;
+    text.append(chunk, std::size_t(got));
+  }
+  return pid_t(std::stol(text));
+}
+
 TEST(InstanceLockTest, AKilledHolderLetsGo) {
   TempDir folder;
   const std::string path = folder / "brelo.lock";
-  const std::string ready = folder / "ready";
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+  ::fcntl(pipeEnds[1], F_SETFD, 0);  // the holder's command tells its number through it
+  const std::string writeEnd = std::to_string(pipeEnds[1]);
   // flock(1) holds the lock the way a running Brelo does (its command does
   // not share it), then dies without cleaning up.
   const pid_t holder = Spawn({"flock", "--exclusive", "--close", path, "sh", "-c",
-                              "echo $$ > '" + ready + ".tmp'; mv '" + ready + ".tmp' '" + ready +
-                                  "'; exec sleep infinity"});
-  QDeadlineTimer deadline(20000);
-  while (::access(ready.c_str(), F_OK) != 0 && !deadline.hasExpired()) ::usleep(10000);
-  pid_t command = 0;
-  std::ifstream(ready) >> command;
+                              "echo $$ >&" + writeEnd + "; exec sleep infinity " + writeEnd + ">&-"});
+  ::close(pipeEnds[1]);
+  const pid_t command = ReadNumberWithin(pipeEnds[0], 20000);
+  ::close(pipeEnds[0]);
   ASSERT_GT(command, 0) << "flock did not start its command";
   EXPECT_EQ(InstanceLock(path).state(), InstanceLock::State::HeldElsewhere);
   KillAndReap(holder);

@@ -11,7 +11,6 @@
 #include <future>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <QProcess>
 #include <QString>
@@ -31,16 +30,6 @@ bool IsRunning(pid_t process) {
   std::string pid, comm, state;
   if (!(stat >> pid >> comm >> state)) return false;
   return state != "Z" && state != "X";
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 TEST(TiedProcess, OutlivesTheThreadThatAskedAndStopsWhenTold) {
@@ -74,8 +63,8 @@ TEST(TiedProcess, EndsWhenItsStarterEnds) {
   const pid_t sleeper = QString::fromUtf8(starter.readAllStandardOutput()).trimmed().toInt();
   ASSERT_GT(sleeper, 0);
 
-  EXPECT_TRUE(WaitUntil([&] { return !IsRunning(sleeper); }))
-      << "the started program outlived its starter";
+  // Reparented to this process when its starter ended, so it is reaped here.
+  EXPECT_TRUE(EndedWithin(sleeper, kDeadline)) << "the started program outlived its starter";
   ::kill(sleeper, SIGKILL);
   ::waitpid(sleeper, nullptr, 0);
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
