@@ -53,8 +53,9 @@ class MappingTable {
 };
 
 MappingTable& Mappings() {
-  static MappingTable table;  // never destroyed before the library's last release
-  return table;
+  // Never destroyed: the library may release buffers from its own exit handlers.
+  static MappingTable* const table = new MappingTable;
+  return *table;
 }
 
 void* AcquireFromAllocator(std::size_t size, std::size_t alignment) {
@@ -105,6 +106,6 @@ void ReleaseImageBuffer(void* buffer) {
 }
 
 void UseHugePagesForImageBuffers() {
-  Mappings();  // made before the first buffer, so it outlives them all
+  Mappings();  // made before the first buffer is handed out
   MagickCore::SetMagickAlignedMemoryMethods(AcquireImageBuffer, ReleaseImageBuffer);
 }
