@@ -5,7 +5,7 @@
 # the picture on the screen).
 #
 # A test sources this file first thing, then calls
-#   rd_require_desktop NAME CMD... # skips (status 77) unless the desktop is installed and wanted
+#   require_desktop NAME CMD...   # (tray_helpers.sh) skips unless the desktop is installed and wanted
 #   rd_enter_session "$@"     # re-runs the test in a private home under a private session bus
 #   rd_start_x                # Xvfb on a free display; exports DISPLAY
 #   rd_spawn NAME CMD...      # a desktop process, logged to $RD_LOGS/NAME.log
@@ -20,36 +20,6 @@ RD_SCREEN_HEIGHT=768
 
 # rd_note MESSAGE: a step of the test, with the seconds since it started.
 rd_note() { echo "[${SECONDS}s] $*"; }
-
-rd_skip() {
-  echo "SKIPPED: $*"
-  exit 77
-}
-
-# True when this run should install and use whole desktops.
-rd_desktops_wanted() { [ "${CI:-}" = "true" ] || [ "${BRELO_DESKTOPS:-}" = "1" ]; }
-
-# rd_require_desktop NAME COMMAND...: skips the test unless the desktops are
-# wanted and every COMMAND is installed (a COMMAND that starts with / is a
-# file or folder that must exist). In CI a missing command is a broken
-# install step, so it fails there instead of hiding behind a skip.
-rd_require_desktop() {
-  local name=$1 missing=() command
-  shift
-  if ! rd_desktops_wanted; then
-    rd_skip "$name is installed and tested only with CI=true or BRELO_DESKTOPS=1 (./test.sh then installs it)"
-  fi
-  for command in "$@"; do
-    if [[ "$command" == /* ]]; then
-      [ -e "$command" ] || missing+=("$command")
-    else
-      command -v "$command" >/dev/null || missing+=("$command")
-    fi
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  [ "${CI:-}" = "true" ] && fail "$name is not installed (missing: ${missing[*]})"
-  rd_skip "$name is not installed (missing: ${missing[*]}); ./test.sh with BRELO_DESKTOPS=1 installs it"
-}
 
 # rd_enter_session "$@": runs the calling test again in a private home and XDG
 # folders under a session bus of its own, then removes the home. The bus and
@@ -543,4 +513,41 @@ rd_double_click_opens_one_settings_dialog() {
   rd_focus_window "$settings"
   xdotool key Escape
   wait_for 30 rd_window_gone "Settings For Brelo" || fail "the settings dialog did not close on Escape"
+}
+
+# ---- The walk through a panel's notification area ---------------------------
+
+# rd_dock_brelo_in STRIP WATCHER AREA: Brelo ($brelo) started over a folder of
+# pictures, its item registered with WATCHER, its icon found in AREA (drawn in
+# the screen's STRIP, as rd_wait_until_still left it in panel-before.png) and
+# its exported menu read.
+rd_dock_brelo_in() {
+  local strip=$1 watcher=$2 area=$3
+  rd_make_pictures
+  rd_watch_menu_calls
+  rd_start_brelo "$brelo"
+  wait_for 60 rd_item_registered || fail "Brelo's item did not register with $watcher"
+  rd_locate_icon_in "$strip" "$RD_LOGS/panel-before.png" || fail "Brelo's icon is not in $area"
+  rd_note "icon at $RD_ICON_X,$RD_ICON_Y"
+  rd_expect_exported_menu
+}
+
+# rd_set_picture_and_quit_by_menu SHOTS_PREFIX: a right click opens Brelo's
+# menu, its second entry the settings dialog, where the pictures' folder and
+# OK put the picture on the screen; a right click again and Quit, the last
+# entry, end Brelo with status 0. Screenshots of the menu and the picture.
+rd_set_picture_and_quit_by_menu() {
+  rd_open_menu_by_right_click
+  rd_screenshot "${1}_menu.png"
+  xdotool key Down Down Return
+  wait_for 30 rd_window_shown "Settings For Brelo" || fail "Settings... in the menu opened no dialog"
+  rd_choose_pictures_and_ok
+  wait_for 60 rd_screen_is_red || fail "the picture is not on the screen; middle pixel: $(rd_pixel 512 384)"
+  rd_note "the picture is on the screen"
+  rd_screenshot "${1}_wallpaper.png"
+
+  rd_open_menu_by_right_click
+  xdotool key Down Down Down Return
+  rd_expect_brelo_exit 0 "Quit in the menu"
+  rd_note "PASS"
 }

@@ -9,29 +9,16 @@ here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/virtual_desktop.sh"
 source "$here/tray_helpers.sh"
 
-work=$(mktemp -d)
-brelo_pid=
-rw_cleanup() {
-  [ -n "$brelo_pid" ] && kill "$brelo_pid" 2>/dev/null
-  vd_stop
-  rm -rf "$work"
-}
+make_work_folder
 
 # The virtual desktop, and the environment of a desktop without a shell of
 # its own, so the wallpaper goes to the root window.
 rw_start_desktop() {
   vd_start || fail "no virtual desktop"
-  trap rw_cleanup EXIT
+  trap work_cleanup EXIT
   vd_start_tray
   unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
-  export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb
-  mkdir -p "$XDG_CONFIG_HOME/brelo"
-}
-
-# write_settings FOLDER MINUTES_HEX: the settings store Brelo reads at start.
-write_settings() {
-  printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:%s\n# end\n' \
-    "$1" "$2" >"$XDG_CONFIG_HOME/brelo/registry.txt"
+  export QT_QPA_PLATFORM=xcb
 }
 
 # Each wallpaper set on the root window is a new pixmap named by this

@@ -6,33 +6,12 @@
 #   sh_enter_session "$@"          # first thing: re-runs the test inside the session
 #                                  # (as SH_TEST_USER when set and run as root;
 #                                  # screenshots to SH_SHOTS when set)
-#   sh_require NAME COMMAND...     # exit 77 unless the desktop is wanted and installed
+#   require_desktop NAME COMMAND... # (tray_helpers.sh) exit 77 unless wanted and installed
 #   sh_spawn NAME COMMAND...       # a background process, logged to $SH_LOGS/NAME.log
 SH_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SH_SCRIPT=$(realpath "$0")
 source "$SH_HERE/tray_helpers.sh"
 SH_PIDS=()
-
-sh_skip() {
-  echo "SKIPPED: $*"
-  exit 77
-}
-
-# sh_require NAME COMMAND...: whole desktops are installed only in CI or with
-# BRELO_DESKTOPS=1; there a missing COMMAND is a broken install and fails.
-sh_require() {
-  local name=$1 missing=() command
-  shift
-  if [ "${CI:-}" != "true" ] && [ "${BRELO_DESKTOPS:-}" != "1" ]; then
-    sh_skip "$name is installed and tested only with CI=true or BRELO_DESKTOPS=1 (./test.sh then installs it)"
-  fi
-  for command in "$@"; do
-    command -v "$command" >/dev/null || missing+=("$command")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  [ "${CI:-}" = "true" ] && fail "$name is not installed (missing: ${missing[*]})"
-  sh_skip "$name is not installed (missing: ${missing[*]}); ./test.sh with BRELO_DESKTOPS=1 installs it"
-}
 
 # sh_enter_session "$@": runs the calling test again with a home, XDG folders
 # and a session bus of its own, then removes them.

@@ -6,7 +6,7 @@
 set -u
 brelo=$(realpath "$1") || exit 1
 source "$(dirname "$0")/session_helpers.sh"
-sh_require LXDE lxpanel pcmanfm openbox xdotool xwininfo Xvfb convert
+require_desktop LXDE lxpanel pcmanfm openbox xdotool xwininfo Xvfb convert
 sh_enter_session "$brelo"
 shots=$(dirname "$brelo")/desktop-screenshots
 mkdir -p "$shots"

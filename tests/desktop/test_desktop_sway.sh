@@ -10,7 +10,7 @@
 set -u
 brelo=$(realpath "$1") || exit 1
 source "$(dirname "$0")/session_helpers.sh"
-sh_require sway sway swaybg grim waybar setpriv dbus-send gdbus convert
+require_desktop sway sway swaybg grim waybar setpriv dbus-send gdbus convert
 SH_TEST_USER=brelotest SH_SHOTS=$(dirname "$brelo")/desktop-screenshots sh_enter_session "$brelo"
 
 # ---- what a person sees -------------------------------------------------------
@@ -69,8 +69,7 @@ pictures=$HOME/pictures
 mkdir -p "$pictures" "$XDG_CONFIG_HOME/brelo"
 convert -size 64x48 xc:red "$pictures/red.jpg"
 # One minute between passes.
-printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:00000001\n# end\n' \
-  "$pictures" >"$XDG_CONFIG_HOME/brelo/registry.txt"
+write_settings "$pictures" 00000001
 screen_is_red && fail "the screen is red before Brelo ran"
 
 # ---- without swaybg: one line, no abort -----------------------------------------

@@ -5,7 +5,7 @@
 # screen, and Quit ends Brelo with status 0.
 set -u
 source "$(dirname "$0")/real_desktop_helpers.sh"
-rd_require_desktop Xfce xfce4-panel xfwm4 xfdesktop xfconf-query
+require_desktop Xfce xfce4-panel xfwm4 xfdesktop xfconf-query
 rd_enter_session "$@"
 brelo=$(realpath "$1")
 shots=$(dirname "$brelo")/desktop-screenshots
@@ -34,26 +34,7 @@ panel_strip="${RD_SCREEN_WIDTH}x40+0+0"
 rd_wait_until_still "$panel_strip" "$RD_LOGS/panel-before.png" || fail "the panel did not settle"
 rd_note "the desktop is ready"
 
-rd_make_pictures
-rd_watch_menu_calls
-rd_start_brelo "$brelo"
-wait_for 60 rd_item_registered || fail "Brelo's item did not register with the status tray"
-rd_locate_icon_in "$panel_strip" "$RD_LOGS/panel-before.png" || fail "Brelo's icon is not in the panel"
-rd_note "icon at $RD_ICON_X,$RD_ICON_Y"
-rd_expect_exported_menu
+rd_dock_brelo_in "$panel_strip" "the status tray" "the panel"
 
-# Right click: Brelo's menu; its second entry opens the settings dialog.
-rd_open_menu_by_right_click
-rd_screenshot "$shots/xfce_menu.png"
-xdotool key Down Down Return
-wait_for 30 rd_window_shown "Settings For Brelo" || fail "Settings... in the menu opened no dialog"
-rd_choose_pictures_and_ok
-wait_for 60 rd_screen_is_red || fail "the picture is not on the screen; middle pixel: $(rd_pixel 512 384)"
-rd_note "the picture is on the screen"
-rd_screenshot "$shots/xfce_wallpaper.png"
-
-# Right click again: Quit, the last entry, ends Brelo with status 0.
-rd_open_menu_by_right_click
-xdotool key Down Down Down Return
-rd_expect_brelo_exit 0 "Quit in the menu"
-rd_note "PASS"
+# Settings... from the menu shows the picture; Quit ends Brelo.
+rd_set_picture_and_quit_by_menu "$shots/xfce"

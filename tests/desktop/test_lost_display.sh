@@ -8,24 +8,17 @@ here=$(dirname "$0")
 source "$here/virtual_desktop.sh"
 source "$here/tray_helpers.sh"
 
-work=$(mktemp -d)
-brelo_pid=
-cleanup() {
-  [ -n "$brelo_pid" ] && kill -KILL "$brelo_pid" 2>/dev/null
-  vd_stop
-  rm -rf "$work"
-}
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=xcb
+make_work_folder
+export QT_QPA_PLATFORM=xcb
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/brelo" "$work/pictures"
+mkdir -p "$work/pictures"
 convert -size 6000x4000 gradient:red-blue "$work/pictures/large.jpg" || fail "cannot make the picture"
 # Rotate every minute so the worker is busy again soon after the first pass.
-printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:00000001\n# end\n' \
-  "$work/pictures" >"$XDG_CONFIG_HOME/brelo/registry.txt"
+write_settings "$work/pictures" 00000001
 
 for round in 1 2; do
   vd_start || fail "no virtual desktop"
-  trap cleanup EXIT
+  trap work_cleanup EXIT
   vd_start_tray
   "$brelo" 2>"$work/brelo.err" &
   brelo_pid=$!

@@ -10,27 +10,20 @@ here=$(dirname "$0")
 source "$here/virtual_desktop.sh"
 source "$here/tray_helpers.sh"
 
-work=$(mktemp -d)
-brelo_pid=
-cleanup() {
-  [ -n "$brelo_pid" ] && kill -KILL "$brelo_pid" 2>/dev/null
-  vd_stop
-  rm -rf "$work"
-}
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=xcb
+make_work_folder
+export QT_QPA_PLATFORM=xcb
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/brelo" "$work/empty" "$work/unreadable"
+mkdir -p "$work/empty" "$work/unreadable"
 # A picture that cannot be read: every try fails, and after ten comes the box.
 : >"$work/unreadable/broken.jpg"
 
 vd_start || fail "no virtual desktop"
-trap cleanup EXIT
+trap work_cleanup EXIT
 vd_start_tray
 
 # start_brelo FOLDER: Brelo with FOLDER as its image directory, icon docked.
 start_brelo() {
-  printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:0000000a\n# end\n' \
-    "$1" >"$XDG_CONFIG_HOME/brelo/registry.txt"
+  write_settings "$1" 0000000a
   "$brelo" 2>"$work/brelo.err" &
   brelo_pid=$!
   wait_for 60 icon_docked || fail "the icon did not dock: $(cat "$work/brelo.err")"

@@ -8,9 +8,7 @@ here=$(dirname "$0")
 source "$here/virtual_desktop.sh"
 source "$here/tray_helpers.sh"
 
-work=$(mktemp -d)
-trap 'vd_stop; rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+make_work_folder
 mkdir -p "$HOME/pictures"
 convert -size 64x48 xc:red "$HOME/pictures/red.jpg"
 
@@ -18,9 +16,10 @@ centre_pixel() { import -window root -crop 1x1+512+384 txt:- 2>/dev/null | tail 
 root_is_red() { centre_pixel | grep -q 'srgb(25[0-5],0,0)\|#FF0000\|#FE0000'; }
 
 vd_start || fail "no virtual desktop"
+trap work_cleanup EXIT
 vd_start_tray
 "$brelo" &
-pid=$!
+brelo_pid=$!
 wait_for 60 icon_docked || fail "the icon did not dock"
 root_is_red && fail "the wallpaper changed before a folder was chosen"
 
@@ -46,9 +45,10 @@ wait_for 30 settings_gone || fail "the settings dialog did not close with OK"
 wait_for 60 root_is_red || fail "the wallpaper did not change; centre pixel: $(centre_pixel)"
 grep -q "pictures" "$XDG_CONFIG_HOME/brelo/registry.txt" || fail "the folder was not saved"
 
-kill -TERM "$pid"
-wait_for 30 process_gone "$pid" || fail "Brelo did not end on SIGTERM"
-wait "$pid"
+kill -TERM "$brelo_pid"
+wait_for 30 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
+wait "$brelo_pid"
 status=$?
+brelo_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 echo "PASS"

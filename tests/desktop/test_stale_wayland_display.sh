@@ -8,16 +8,10 @@ here=$(dirname "$0")
 source "$here/virtual_desktop.sh"
 source "$here/tray_helpers.sh"
 
-work=$(mktemp -d)
-brelo_pid=
-cleanup() {
-  [ -n "$brelo_pid" ] && kill "$brelo_pid" 2>/dev/null
-  vd_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
+trap work_cleanup EXIT
 unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 # A socket file nobody listens on is what a crashed compositor leaves; a plain
 # file and a missing name stand in for it here.
@@ -47,7 +41,7 @@ done
 
 # With an X display next to the stale one, Brelo runs on X11.
 vd_start || fail "no virtual desktop"
-trap cleanup EXIT
+trap work_cleanup EXIT
 vd_start_tray
 WAYLAND_DISPLAY=wayland-stale XDG_SESSION_TYPE=wayland "$brelo" 2>"$work/stderr" &
 brelo_pid=$!

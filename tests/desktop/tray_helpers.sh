@@ -84,3 +84,58 @@ await_active() {
     sleep 0.2
   done
 }
+
+# ---- A test's own folders and settings --------------------------------------
+
+# make_work_folder: `work`, a new folder holding the home and XDG folders the
+# test exports, so nothing reaches the real user's; `brelo_pid` empty.
+make_work_folder() {
+  work=$(mktemp -d)
+  brelo_pid=
+  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME/brelo"
+}
+
+# work_cleanup: for `trap work_cleanup EXIT` (after vd_start, which sets its
+# own): ends a Brelo left running, the virtual desktop and the work folder.
+work_cleanup() {
+  [ -n "${brelo_pid:-}" ] && kill -KILL "$brelo_pid" 2>/dev/null
+  vd_stop
+  rm -rf "$work"
+}
+
+# write_settings FOLDER MINUTES_HEX: the settings store Brelo reads at start.
+write_settings() {
+  printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:%s\n# end\n' \
+    "$1" "$2" >"$XDG_CONFIG_HOME/brelo/registry.txt"
+}
+
+# ---- Whole desktops, installed only when wanted -----------------------------
+
+skip_test() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+# require_desktop NAME COMMAND...: skips the test unless whole desktops are
+# wanted (CI=true or BRELO_DESKTOPS=1) and every COMMAND is installed (a
+# COMMAND that starts with / is a file or folder that must exist). In CI a
+# missing command is a broken install step, so it fails there instead of
+# hiding behind a skip.
+require_desktop() {
+  local name=$1 missing=() command
+  shift
+  if [ "${CI:-}" != "true" ] && [ "${BRELO_DESKTOPS:-}" != "1" ]; then
+    skip_test "$name is installed and tested only with CI=true or BRELO_DESKTOPS=1 (./test.sh then installs it)"
+  fi
+  for command in "$@"; do
+    if [[ "$command" == /* ]]; then
+      [ -e "$command" ] || missing+=("$command")
+    else
+      command -v "$command" >/dev/null || missing+=("$command")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  [ "${CI:-}" = "true" ] && fail "$name is not installed (missing: ${missing[*]})"
+  skip_test "$name is not installed (missing: ${missing[*]}); ./test.sh with BRELO_DESKTOPS=1 installs it"
+}
