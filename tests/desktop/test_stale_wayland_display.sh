@@ -11,8 +11,6 @@ source "$here/tray_helpers.sh"
 make_work_folder
 trap work_cleanup EXIT
 unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 # A socket file nobody listens on is what a crashed compositor leaves; a plain
 # file and a missing name stand in for it here.
 echo "left behind" >"$XDG_RUNTIME_DIR/wayland-stale"

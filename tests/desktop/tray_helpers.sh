@@ -88,12 +88,15 @@ await_active() {
 # ---- A test's own folders and settings --------------------------------------
 
 # make_work_folder: `work`, a new folder holding the home and XDG folders the
-# test exports, so nothing reaches the real user's; `brelo_pid` empty.
+# test exports, so nothing reaches the real user's (nor another test's Brelo,
+# which the runtime folder's lock would stop); `brelo_pid` empty.
 make_work_folder() {
   work=$(mktemp -d)
   brelo_pid=
   export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+  export XDG_RUNTIME_DIR=$work/runtime
   mkdir -p "$HOME" "$XDG_CONFIG_HOME/brelo"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
 # work_cleanup: for `trap work_cleanup EXIT` (after vd_start, which sets its
