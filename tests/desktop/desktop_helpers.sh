@@ -563,7 +563,8 @@ enter_session() {
       XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_STATE_HOME=$work/state \
       XDG_RUNTIME_DIR=$work/runtime XDG_DATA_DIRS=/usr/local/share:/usr/share \
       XDG_CONFIG_DIRS=/etc/xdg NO_AT_BRIDGE=1 LANG=C.UTF-8
-    cd "$HOME" || exit 1
+    # The test user may not enter the folder the test was started in.
+    if [ ${#as_user[@]} -gt 0 ]; then cd "$HOME" || exit 1; fi
     # The bus's own messages (services it starts, their warnings) go to a log;
     # the test's output keeps the test's standard error, handed over as fd 3.
     exec 3>&2
@@ -929,7 +930,8 @@ choose_pictures_and_ok() {
   # Back on "...": Tab to the minutes, Tab to OK, press it.
   xdotool key Tab Tab space
   wait_for 60 window_gone "Settings For Brelo" || fail "the settings dialog did not close with OK"
-  grep -q "$(basename "$PICTURES")" "$XDG_CONFIG_HOME/brelo/registry.txt" ||
+  # Brelo writes the store once the dialog has closed.
+  wait_for 30 grep -q "$(basename "$PICTURES")" "$XDG_CONFIG_HOME/brelo/registry.txt" ||
     fail "the folder was not saved: $(cat "$XDG_CONFIG_HOME/brelo/registry.txt")"
 }
 
