@@ -312,20 +312,20 @@ wait_until_still() {
   if [[ "$area" =~ ^[0-9]+$ ]]; then
     wait_for "$limit" window_viewable "$area" || return 1
   fi
-  area_geometry() {
+  still_area_geometry() {
     [[ "$area" =~ ^[0-9]+$ ]] || { echo "$area"; return 0; }
     local x y width height
     read -r x y width height < <(window_box "$area") || return 1
     echo "${width}x${height}+${x}+${y}"
   }
-  look() {
+  still_look() {
     local geometry
-    geometry=$(area_geometry) && screenshot "$looked" "$geometry"
+    geometry=$(still_area_geometry) && screenshot "$looked" "$geometry"
   }
   looked=$(mktemp --suffix=.png)
-  look && cp "$looked" "$file" || { rm -f "$looked"; return 1; }
-  unchanged() {
-    look || return 1
+  : >"$file"
+  still_unchanged() {
+    still_look || return 1
     local changed
     changed=$(compare -metric AE "$file" "$looked" null: 2>&1)
     cp "$looked" "$file"
@@ -333,7 +333,7 @@ wait_until_still() {
   }
   local alike=0
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if unchanged; then
+    if still_unchanged; then
       ((++alike >= 2)) && { rm -f "$looked"; return 0; }
     else
       alike=0
@@ -374,7 +374,24 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$display_file")"
 }
 
-window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
+# openbox names itself on the root window (_NET_SUPPORTING_WM_CHECK) early in
+# its start, and sets _OPENBOX_PID once it has started.
+window_manager_up() {
+  xprop -root _OPENBOX_PID 2>/dev/null | grep -qx "_OPENBOX_PID(CARDINAL) = $WINDOW_MANAGER_PID"
+}
+
+# The window manager takes a window in: a probe window shows. Right after its
+# start openbox was seen to leave a window that asked to be shown unmapped
+# for good, so no test's window comes before this.
+window_manager_takes_windows() {
+  local probe shown=1
+  xmessage -name brelo-probe -title brelo-probe probe >/dev/null 2>&1 &
+  probe=$!
+  wait_for 10 window_shown brelo-probe && shown=0
+  kill "$probe" 2>/dev/null
+  wait "$probe" 2>/dev/null
+  return "$shown"
+}
 
 # start_virtual_desktop: Xvfb and a window manager (openbox), ready for
 # windows; ended on exit (or by stop_desktop). Logs go to DESKTOP_LOGS, a new
@@ -386,7 +403,9 @@ start_virtual_desktop() {
   fi
   start_xvfb || { echo "Xvfb did not start" >&2; return 1; }
   spawn openbox openbox --sm-disable
-  wait_for 60 window_manager_up || { echo "the window manager did not start" >&2; return 1; }
+  WINDOW_MANAGER_PID=${DESKTOP_PIDS[-1]}
+  wait_for 60 window_manager_up && wait_for 60 window_manager_takes_windows ||
+    { echo "the window manager did not start" >&2; return 1; }
   trap stop_desktop EXIT
 }
 
@@ -937,14 +956,18 @@ choose_pictures_and_ok() {
 
 # ---- A walk through a whole desktop's panel -------------------------------------------
 
-# dock_brelo_in STRIP WATCHER AREA: Brelo ($brelo) started over a folder of
-# pictures, its item registered with WATCHER, its icon found in AREA (drawn in
-# the screen's STRIP, as wait_until_still left it in panel-before.png) and
-# its exported menu read.
+# dock_brelo_in STRIP WATCHER AREA: once the desktop has drawn its panel in
+# the screen's STRIP (the picture kept in panel-before.png), Brelo ($brelo)
+# started over a folder of pictures, its item registered with WATCHER, its
+# icon found in AREA and its exported menu read. Calls on the item and its
+# menu are logged from then on.
 dock_brelo_in() {
   local strip=$1 watcher=$2 area=$3
+  wait_until_still "$strip" "$DESKTOP_LOGS/panel-before.png" || fail "the panel did not settle"
+  note "the desktop is ready"
   make_pictures
   watch_menu_calls
+  watch_item_calls
   launch_brelo
   wait_for 60 item_registered || fail "Brelo's item did not register with $watcher"
   locate_icon_in "$strip" "$DESKTOP_LOGS/panel-before.png" || fail "Brelo's icon is not in $area"

@@ -33,10 +33,6 @@ wait_for 60 class_shown nemo-desktop || fail "nemo did not draw the desktop"
 
 # The default panel runs along the bottom of the screen.
 panel_strip="${SCREEN_WIDTH}x48+0+$((SCREEN_HEIGHT - 48))"
-wait_until_still "$panel_strip" "$DESKTOP_LOGS/panel-before.png" || fail "the panel did not settle"
-note "the desktop is ready"
-
-watch_item_calls
 dock_brelo_in "$panel_strip" "xapp-sn-watcher" "the panel"
 
 double_click_opens_one_settings_dialog

@@ -49,10 +49,6 @@ wait_for 60 overview_left || fail "the overview did not close on Escape"
 
 # The top bar runs along the top of the screen.
 panel_strip="${SCREEN_WIDTH}x40+0+0"
-wait_until_still "$panel_strip" "$DESKTOP_LOGS/panel-before.png" || fail "the top bar did not settle"
-note "the desktop is ready"
-
-watch_item_calls
 dock_brelo_in "$panel_strip" "the extension" "the top bar"
 
 double_click_opens_one_settings_dialog

@@ -24,9 +24,6 @@ wait_for 60 class_shown caja || fail "caja did not draw the desktop"
 
 # The default layout has the notification area at the right of the top panel.
 panel_strip="${SCREEN_WIDTH}x40+0+0"
-wait_until_still "$panel_strip" "$DESKTOP_LOGS/panel-before.png" || fail "the panel did not settle"
-note "the desktop is ready"
-
 dock_brelo_in "$panel_strip" "the notification area" "the panel"
 
 # Settings... from the menu shows the picture; Quit ends Brelo.

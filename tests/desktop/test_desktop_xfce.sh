@@ -30,9 +30,6 @@ wait_for 60 class_shown xfdesktop || fail "xfdesktop did not draw the desktop"
 
 # The default panel runs along the top of the screen.
 panel_strip="${SCREEN_WIDTH}x40+0+0"
-wait_until_still "$panel_strip" "$DESKTOP_LOGS/panel-before.png" || fail "the panel did not settle"
-note "the desktop is ready"
-
 dock_brelo_in "$panel_strip" "the status tray" "the panel"
 
 # Settings... from the menu shows the picture; Quit ends Brelo.

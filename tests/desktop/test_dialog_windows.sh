@@ -23,7 +23,9 @@ look_at() {
   "$preview" "$mode" "$HOME/Pictures" >"$work/$mode.out" &
   brelo_pid=$!
   # Generous: with both cores busy a Qt program can take long to show its first window.
-  wait_for 120 window_shown "$title" || fail "no window titled '$title'"
+  wait_for 120 window_shown "$title" ||
+    fail "no window titled '$title'; shown: $(list_windows | awk '$3 == 1' | tr '\n' '|');" \
+      "the preview: $(ps -o stat=,wchan=,args= -p "$brelo_pid")"
   local window X Y WIDTH HEIGHT
   window=$(window_titled "$title")
   read -r X Y WIDTH HEIGHT < <(window_box "$window")
