@@ -178,13 +178,15 @@ icon_gone() {
   icons=$(docked_icons) && [ -z "$icons" ]
 }
 
-# The shown pop-up menus, tallest first: windows typed as a menu, or
-# override-redirect windows that are no tool-tip or notification, big enough
-# for three entries (an icon's own window is override-redirect too, and small).
+# Brelo's shown pop-up menus, tallest first: its windows typed as a menu, or
+# override-redirect ones that are no tool-tip or notification, big enough for
+# three entries (the icon's own window is override-redirect too, and small).
+# The window manager's own menu (openbox's on a right click that missed the
+# icon) holds the keyboard too, so the menu must be Brelo's.
 menu_candidates() {
   local listing
   listing=$(list_windows) || return 1
-  awk '$3 == 1 && $6 > 40 && $7 > 40 && !seen[$1]++ &&
+  awk '$3 == 1 && $6 > 40 && $7 > 40 && !seen[$1]++ && tolower($11) == "brelo" &&
        ($9 == "popup_menu" || $9 == "dropdown_menu" ||
         ($8 == 1 && $9 != "tooltip" && $9 != "notification" && $9 != "dnd" && $9 != "combo")) {
          print $7, $1 }' <<<"$listing" | sort -rn | cut -d' ' -f2
@@ -211,6 +213,18 @@ menu_closed() {
   menus=$(menu_candidates) && [ -z "$menus" ]
 }
 
+# icon_settled: Brelo's docked icon is shown and stays where it was at the
+# last look (a tray that has just taken it in may still be moving its panel
+# into place, and a click where the icon was goes to the desktop behind).
+ICON_BOX_SEEN=
+icon_settled() {
+  local icon box
+  icon=$(docked_icon) && window_viewable "$icon" && box=$(window_box "$icon") || return 1
+  [ "$icon $box" = "$ICON_BOX_SEEN" ] && return 0
+  ICON_BOX_SEEN="$icon $box"
+  return 1
+}
+
 # open_tray_menu: a right click on Brelo's docked icon, given again while no
 # menu shows (a click that comes while a just-docked icon or a busy machine is
 # not listening is lost), until the menu shows and holds the keyboard. Never
@@ -220,13 +234,15 @@ open_tray_menu() {
   local deadline=$((SECONDS + 120)) icon
   TRAY_MENU=
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if [ -z "$(menu_candidates)" ] && icon=$(docked_icon); then
-      xdotool mousemove --window "$icon" 5 5 click 3
+    if [ -z "$(menu_candidates)" ] && wait_for 30 icon_settled; then
+      icon=$(docked_icon) && xdotool mousemove --window "$icon" 5 5 click 3
     fi
     if wait_for 20 menu_shown; then
       TRAY_MENU=$SHOWN_MENU
       return 0
     fi
+    # Whatever the click opened instead (the desktop's own menu) goes.
+    keyboard_grabbed && xdotool key Escape
   done
   fail "no menu after the right click"
 }
@@ -402,11 +418,15 @@ start_virtual_desktop() {
     OWN_LOGS=1
   fi
   start_xvfb || { echo "Xvfb did not start" >&2; return 1; }
+  start_window_manager || { echo "the window manager did not start" >&2; return 1; }
+  trap stop_desktop EXIT
+}
+
+# start_window_manager: openbox, once it takes windows in.
+start_window_manager() {
   spawn openbox openbox --sm-disable
   WINDOW_MANAGER_PID=${DESKTOP_PIDS[-1]}
-  wait_for 60 window_manager_up && wait_for 60 window_manager_takes_windows ||
-    { echo "the window manager did not start" >&2; return 1; }
-  trap stop_desktop EXIT
+  wait_for 60 window_manager_up && wait_for 60 window_manager_takes_windows
 }
 
 # start_tray: a notification area (trayer) at the top right; stop_tray ends it.

@@ -14,7 +14,7 @@ mkdir -p "$shots"
 # ---- the desktop ---------------------------------------------------------------
 start_x
 export XDG_CURRENT_DESKTOP=LXDE
-spawn openbox openbox --sm-disable
+start_window_manager || fail "openbox did not start"
 spawn pcmanfm pcmanfm --desktop
 spawn lxpanel lxpanel
 wait_for 30 class_shown pcmanfm || fail "pcmanfm did not draw the desktop"
