@@ -4,71 +4,45 @@
 # that end them, and a screenshot of each (for the README when
 # BRELO_SCREENSHOT_DIR names docs/screenshots).
 # $1: the brelo program; the dialog preview is built beside the tests.
-set -euo pipefail
+set -u
+source "$(dirname "$0")/desktop_helpers.sh"
 
 preview="$(dirname "$1")/tests/brelo_dialog_preview"
 shots="${BRELO_SCREENSHOT_DIR:-}"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Xvfb names its display through a pipe once it accepts clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset 3>"$work/display" 2>/dev/null &
-pids+=($!)
-read -r -t 60 number <"$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" HOME="$work/home"
+make_work_folder
 mkdir -p "$HOME/Pictures"
-openbox --sm-disable &
-pids+=($!)
-timeout 60 bash -c 'until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.1; done' ||
-  fail "window manager did not start"
-
-# Waits until two looks at the window a moment apart show the same pixels:
-# it has finished painting.
-wait_until_painted() {
-  local previous="" current
-  for _ in $(seq 100); do
-    current=$(xwd -silent -id "$1" 2>/dev/null | md5sum)
-    [[ -n "$previous" && "$current" == "$previous" ]] && return 0
-    previous=$current
-    sleep 0.2
-  done
-  fail "window $1 never finished painting"
-}
+start_virtual_desktop || fail "no virtual desktop"
+trap work_cleanup EXIT
+export QT_QPA_PLATFORM=xcb
 
 # Starts the preview, waits for its window, checks it is centred and at least
-# the given size, saves a screenshot, ends it with `key`; prints its output.
+# the given size, saves a screenshot once it has finished painting, ends it
+# with `key`; prints its output.
 look_at() {
   local mode=$1 title=$2 min_width=$3 min_height=$4 shot=$5 key=$6
   "$preview" "$mode" "$HOME/Pictures" >"$work/$mode.out" &
-  local pid=$!
-  pids+=("$pid")
-  local window
+  brelo_pid=$!
   # Generous: with both cores busy a Qt program can take long to show its first window.
-  window=$(timeout 120 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n1) ||
-    fail "no window titled '$title'"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  wait_for 120 window_shown "$title" ||
+    fail "no window titled '$title'; shown: $(list_windows | awk '$3 == 1' | tr '\n' '|');" \
+      "the preview: $(ps -o stat=,wchan=,args= -p "$brelo_pid")"
+  local window X Y WIDTH HEIGHT
+  window=$(window_titled "$title")
+  read -r X Y WIDTH HEIGHT < <(window_box "$window")
   ((WIDTH >= min_width && HEIGHT >= min_height)) || fail "$title is ${WIDTH}x${HEIGHT}"
   local centre_x=$((X + WIDTH / 2)) centre_y=$((Y + HEIGHT / 2))
   ((centre_x > 462 && centre_x < 562 && centre_y > 334 && centre_y < 434)) ||
     fail "$title is not centred: ${X},${Y} ${WIDTH}x${HEIGHT}"
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
-  # Keys go to the active window: wait until it is this one.
-  timeout 60 bash -c "until [ \"\$(xdotool getactivewindow 2>/dev/null)\" = $window ]; do sleep 0.1; done" ||
-    fail "$title never became the active window"
+  # Keys go to the window that has the keyboard: wait until it is this one.
+  await_active "$title"
   if [[ -n "$shots" ]]; then
-    wait_until_painted "$window"
-    import -window root "$shots/$shot"
+    wait_until_still "$window" "$work/painted.png" || fail "$title never finished painting"
+    screenshot "$shots/$shot"
   fi
   xdotool key "$key"
-  timeout 60 tail --pid="$pid" -f /dev/null || fail "$title did not close on $key"
+  wait_for 60 process_gone "$brelo_pid" || fail "$title did not close on $key"
+  wait "$brelo_pid"
+  brelo_pid=
   cat "$work/$mode.out"
 }
 
