@@ -47,12 +47,21 @@ void SetRestartNever(SmcConn connection) {
   SmcSetProperties(connection, 1, properties);
 }
 
+// Said at once and again at every save: a session manager keeps what it was
+// told last, and one may save before asking.
+void DescribeNeverRestarted(SmcConn connection) {
+  const QStringList arguments = QCoreApplication::arguments();
+  if (!arguments.isEmpty()) SetTextProperty(connection, SmProgram, arguments[0].toStdString());
+  SetTextProperty(connection, SmUserID, UserName());
+  SetRestartNever(connection);
+}
+
 }  // namespace
 
 struct SessionManagerClient::Callbacks {
-  static void SaveYourself(SmcConn connection, SmPointer self, int, Bool, int, Bool) {
+  static void SaveYourself(SmcConn connection, SmPointer, int, Bool, int, Bool) {
     // Nothing of the program's needs saving: its settings are written on OK.
-    static_cast<SessionManagerClient*>(self)->DescribeNeverRestarted();
+    DescribeNeverRestarted(connection);
     SmcSaveYourselfDone(connection, True);
   }
   static void Die(SmcConn, SmPointer self) {
@@ -91,7 +100,7 @@ SessionManagerClient::SessionManagerClient(const std::string& address,
       &callbacks, nullptr, &clientId, sizeof error, error);
   std::free(clientId);
   if (!m_connection) return;
-  DescribeNeverRestarted();
+  DescribeNeverRestarted(m_connection);
   m_messages = std::make_unique<QSocketNotifier>(
       IceConnectionNumber(SmcGetIceConnection(m_connection)), QSocketNotifier::Read);
   connect(m_messages.get(), &QSocketNotifier::activated, this,
@@ -99,15 +108,6 @@ SessionManagerClient::SessionManagerClient(const std::string& address,
 }
 
 SessionManagerClient::~SessionManagerClient() { Disconnect(); }
-
-// Said at once and again at every save: a session manager keeps what it was
-// told last, and one may save before asking.
-void SessionManagerClient::DescribeNeverRestarted() {
-  const QStringList arguments = QCoreApplication::arguments();
-  if (!arguments.isEmpty()) SetTextProperty(m_connection, SmProgram, arguments[0].toStdString());
-  SetTextProperty(m_connection, SmUserID, UserName());
-  SetRestartNever(m_connection);
-}
 
 void SessionManagerClient::ReadMessages() {
   const IceProcessMessagesStatus status =

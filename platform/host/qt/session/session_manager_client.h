@@ -43,7 +43,6 @@ class SessionManagerClient : public QObject {
   // libSM's callbacks, which reach the members below.
   struct Callbacks;
 
-  void DescribeNeverRestarted();
   void ReadMessages();
   void Disconnect();
 
