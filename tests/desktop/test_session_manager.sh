@@ -100,7 +100,9 @@ end_session() {
   brelo_pid=
   [ "$status" -eq 0 ] || fail "exit status $status after the $how with $what open"
   wait_for 30 icon_gone || fail "the icon stayed in the tray after the $how"
-  ! grep -q "ICE" "$work/brelo$session.err" || fail "ICE error: $(cat "$work/brelo$session.err")"
+  # libICE's own handlers say "ICE default IO error handler doing an exit()" and the like.
+  ! grep -qE '(^|[^A-Z])ICE(lib)? ' "$work/brelo$session.err" ||
+    fail "ICE error: $(cat "$work/brelo$session.err")"
   if [ "$how" = logout ]; then
     ! sm_says '^saved ' || fail "the saved session would start: $(grep '^saved ' "$sm_log")"
     wait_for 30 sm_says '^ended$' || fail "the session manager did not end: $(cat "$sm_log")"
