@@ -1,9 +1,11 @@
 // Brelo's entry point on the Linux desktop.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/afx/termination_signals.h"
 #include "platform/afx/win_app.h"
+#include "platform/host/qt/desktop_notification.h"
 #include "platform/host/qt/display_check.h"
 #include "platform/host/qt/qt_host.h"
 #include "platform/host/qt/single_instance/single_instance.h"
@@ -44,9 +46,12 @@ int main(int argc, char** argv) {
   std::atexit(EndWithoutStaticDestructors);
   int exitCode = AfxWinMain();
   // Without a notification area Brelo cannot be reached: the program ends
-  // silently, so say why here, for the user who started it.
+  // silently, so say why here, to the user on the desktop (a program started
+  // with the session has no terminal) and to whoever started it.
   if (AfxGetApp()->m_pMainWnd == nullptr && desktop.Tray().MissingAreaReason()) {
-    std::fprintf(stderr, "brelo: %s\n", desktop.Tray().MissingAreaReason()->c_str());
+    const std::string& reason = *desktop.Tray().MissingAreaReason();
+    host::qt::ShowDesktopNotification("Brelo cannot show its icon", reason);
+    std::fprintf(stderr, "brelo: %s\n", reason.c_str());
     exitCode = 1;
   }
   // The worker is never stopped or waited for: the process ends with it

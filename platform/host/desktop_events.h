@@ -58,6 +58,10 @@ class DesktopEvents {
   // entry runs (Settings). Queued; nothing happens without an icon.
   virtual void OpenedAgain() = 0;
 
+  // The session ends: the session manager told the program to end, or went
+  // away. The program ends as on Quit, whatever is open. Queued.
+  virtual void SessionEnding() = 0;
+
   // Another thread left work for the user-interface thread (a message sent
   // across threads) and the host's loop woke for it: do it now, even inside
   // a nested loop of the host where the program's own loop is not running.

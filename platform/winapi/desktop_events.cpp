@@ -1,8 +1,10 @@
 #include "platform/winapi/desktop_events.h"
 
 #include "platform/winapi/message.h"
+#include "platform/winapi/session_end.h"
 #include "platform/winapi/shell.h"
 #include "platform/winapi/sysparams.h"
+#include "platform/winapi/window.h"
 
 namespace {
 
@@ -59,6 +61,9 @@ class Events final : public host::DesktopEvents {
   void OpenedAgain() override {
     if (const auto icon = winapi::NewestTrayIcon()) PostToIcon(*icon, WM_LBUTTONDBLCLK);
   }
+
+  // Reported on the user-interface thread, the one whose loops must end.
+  void SessionEnding() override { winapi::RequestSessionEnd(GetCurrentThreadId()); }
 
   void RunPendingWork() override { winapi::HandleSentMessages(); }
 };

@@ -13,6 +13,8 @@
 //   close requested       WM_CLOSE, posted to the window
 //   opened again          the newest icon's callback message with
 //                         WM_LBUTTONDBLCLK, posted: the icon's activation
+//   session ending        the session's end (winapi/session_end.h): WM_CLOSE
+//                         to the thread, its modal loops ended
 //   pending work          the calling thread's sent messages are handled
 //
 // Threading: the user-interface thread, as the interface says.

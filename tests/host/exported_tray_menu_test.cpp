@@ -27,6 +27,7 @@ class RecordingEvents : public host::DesktopEvents {
   void WorkAreaChanged() override {}
   void CloseRequested(std::uintptr_t) override {}
   void OpenedAgain() override {}
+  void SessionEnding() override {}
   void RunPendingWork() override {}
 };
 

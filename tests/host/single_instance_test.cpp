@@ -188,6 +188,7 @@ class OpenedAgainCounter : public host::DesktopEvents {
   void WorkAreaChanged() override { Unexpected(); }
   void CloseRequested(std::uintptr_t) override { Unexpected(); }
   void OpenedAgain() override { ++openedAgain; }
+  void SessionEnding() override { Unexpected(); }
   void RunPendingWork() override {}
 
  private:

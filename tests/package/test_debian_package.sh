@@ -25,10 +25,14 @@ depends=$(field Depends)
 echo "Depends: $depends"
 echo "Recommends: $(field Recommends)"
 echo "Suggests: $(field Suggests)"
-for library in libqt6widgets6 libqt6dbus6 libmagick++-6.q16 libglib2.0-0 libxcb1 libc6 libstdc++6; do
+for library in libqt6widgets6 libqt6dbus6 libmagick++-6.q16 libglib2.0-0 libxcb1 libsm6 libice6 \
+  libc6 libstdc++6; do
   [[ ", $depends" == *", $library"* ]] || fail "Depends lacks $library"
 done
 [[ "$depends" == *fonts-dejavu-core* ]] || fail "Depends lacks a font"
+# Stock GNOME shows no tray icon without it.
+[[ ", $(field Suggests)," == *", gnome-shell-extension-appindicator,"* ]] ||
+  fail "Suggests lacks gnome-shell-extension-appindicator"
 
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
 id=com.quorvane.Brelo

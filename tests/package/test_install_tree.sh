@@ -49,6 +49,9 @@ for entry in share/applications/$id.desktop etc/xdg/autostart/$id.desktop; do
   [ "$(value Icon)" = "$id" ] || fail "$entry: Icon is '$(value Icon)'"
   [ -n "$(value Comment)" ] || fail "$entry: no Comment"
 done
+# Sessions skip the autostart entry once the program is gone (removed, not purged).
+grep -qx 'TryExec=brelo' "$prefix/etc/xdg/autostart/$id.desktop" ||
+  fail "the autostart entry has no TryExec=brelo"
 grep -qx 'Categories=Settings;DesktopSettings;' "$prefix/share/applications/$id.desktop" ||
   fail "the menu entry is not in the desktop settings"
 

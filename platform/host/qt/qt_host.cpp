@@ -28,6 +28,7 @@ bool GuiThreadWaker::event(QEvent* event) {
 
 QtHost::QtHost(int& argc, char** argv, DesktopEvents& events)
     : m_events(events),
+      m_sessionManagerAddress(SessionManagerClient::TakeAddressFromEnvironment()),
       m_application(std::make_unique<QApplication>(argc, argv)),
       m_waker(std::make_unique<GuiThreadWaker>(events)),
       m_deadlineTimer(std::make_unique<QTimer>()),
@@ -38,6 +39,8 @@ QtHost::QtHost(int& argc, char** argv, DesktopEvents& events)
   m_deadlineTimer->setTimerType(Qt::PreciseTimer);
   m_tray = std::make_unique<QtTray>(events);
   m_geometry = std::make_unique<QtDesktopGeometry>(events);
+  m_sessionManager = std::make_unique<SessionManagerClient>(
+      m_sessionManagerAddress, [this] { m_events.SessionEnding(); });
 }
 
 QtHost::~QtHost() = default;

@@ -15,6 +15,7 @@
 #include "platform/host/qt/geometry/qt_desktop_geometry.h"
 #include "platform/host/qt/tray/qt_tray.h"
 #include "platform/host/qt/dialogs/qt_dialogs.h"
+#include "platform/host/qt/session/session_manager_client.h"
 
 class QApplication;
 
@@ -57,12 +58,15 @@ class QtHost final : public Host {
   bool OnGuiThread() const;
 
   DesktopEvents& m_events;
+  // Taken before Qt's application object is made, which would register itself.
+  std::string m_sessionManagerAddress;
   std::unique_ptr<QApplication> m_application;
   std::unique_ptr<GuiThreadWaker> m_waker;
   std::unique_ptr<QTimer> m_deadlineTimer;
   std::unique_ptr<QtTray> m_tray;
   std::unique_ptr<QtDialogs> m_dialogs;
   std::unique_ptr<QtDesktopGeometry> m_geometry;
+  std::unique_ptr<SessionManagerClient> m_sessionManager;
 };
 
 }  // namespace host::qt
