@@ -13,13 +13,12 @@ fi
 brelo=$(realpath "$1")
 here=$(dirname "$0")
 server_program=$(dirname "$brelo")/tests/brelo_notification_server
-source "$here/virtual_desktop.sh"
-source "$here/tray_helpers.sh"
+source "$here/desktop_helpers.sh"
 
 make_work_folder
 export QT_QPA_PLATFORM=xcb
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION SESSION_MANAGER
-vd_start || fail "no virtual desktop"
+start_virtual_desktop || fail "no virtual desktop"
 server_pid=
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null

@@ -13,8 +13,7 @@ brelo=$(realpath "$1")
 here=$(dirname "$0")
 sm_program=$(dirname "$brelo")/tests/brelo_session_manager
 autostart_entry=$here/../../packaging/autostart/com.quorvane.Brelo.desktop
-source "$here/virtual_desktop.sh"
-source "$here/tray_helpers.sh"
+source "$here/desktop_helpers.sh"
 
 make_work_folder
 export QT_QPA_PLATFORM=xcb
@@ -26,7 +25,7 @@ export PATH="$(dirname "$brelo"):$PATH"
 autostart_command=$(sed -n 's/^Exec=//p' "$autostart_entry")
 [ -n "$autostart_command" ] || fail "no Exec in $autostart_entry"
 
-vd_start || fail "no virtual desktop"
+start_virtual_desktop || fail "no virtual desktop"
 sm_pid=
 # The manager's sockets, which one that is killed leaves behind.
 sm_remove_sockets() {
@@ -42,7 +41,7 @@ cleanup() {
   work_cleanup
 }
 trap cleanup EXIT
-vd_start_tray
+start_tray
 [ -x "$sm_program" ] || fail "the session manager helper is not built: $sm_program"
 
 sm_says() { grep -q "$1" "$sm_log"; }
