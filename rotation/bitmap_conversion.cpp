@@ -39,6 +39,9 @@ Magick::Blob TakeIntoBlob(PictureBytes bytes) {
 // still leaves a picture is accepted; anything else throws.
 void ReadJpeg(Magick::Image& image, const Magick::Blob& blob) {
   image.magick(kPictureCoder);
+  // Profiles (colour, camera, editor data) are not even kept: one can be
+  // megabytes, and the bitmap holds pixels only.
+  image.defineValue("profile", "skip", "*");
   try {
     image.read(blob);
   } catch (const Magick::Warning&) {
@@ -117,6 +120,9 @@ bool WriteBitmapThroughMemory(Magick::Image& image, int fd) {
 bool WriteBitmap(Magick::Image& image, int fd) {
   image.resolutionUnits(Magick::PixelsPerInchResolution);
   image.density(Magick::Geometry(72, 72));
+  // The encoder would copy a colour profile behind the pixels: whatever the
+  // decoder kept, the bitmap is its header and pixel rows only.
+  image.strip();
   image.magick(kBitmapCoder);
   const std::optional<std::string> path = DescriptorPath(fd);
   if (!path) {

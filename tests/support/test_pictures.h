@@ -42,4 +42,34 @@ inline std::string WithClaimedSize(std::string jpeg, unsigned width, unsigned he
   return jpeg;
 }
 
+// The JPEG with an application segment (marker 0xFFE0 + `appNumber`) of
+// `payload` put right after its start marker. `payload` fits in one segment.
+inline std::string WithAppSegment(const std::string& jpeg, int appNumber, const std::string& payload) {
+  const std::size_t length = payload.size() + 2;
+  std::string segment = {'\xFF', static_cast<char>(0xE0 + appNumber),
+                         static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)};
+  return jpeg.substr(0, 2) + segment + payload + jpeg.substr(2);
+}
+
+// The JPEG carrying an ICC profile of `size` bytes, split over APP2 segments
+// the way cameras and editors embed one.
+inline std::string WithIccProfile(std::string jpeg, std::size_t size) {
+  constexpr std::size_t kChunk = 65519;  // what one segment holds after its tag
+  std::string profile(size, '\0');
+  for (int i = 0; i < 4; ++i) {
+    profile[static_cast<std::size_t>(i)] = static_cast<char>((size >> (24 - 8 * i)) & 0xFF);
+  }
+  profile.replace(36, 4, "acsp");
+  const std::size_t count = (size + kChunk - 1) / kChunk;
+  // Inserted last chunk first, each right after the start marker: in order.
+  for (std::size_t chunk = count; chunk-- > 0;) {
+    std::string payload("ICC_PROFILE\0", 12);
+    payload += static_cast<char>(chunk + 1);
+    payload += static_cast<char>(count);
+    payload += profile.substr(chunk * kChunk, kChunk);
+    jpeg = WithAppSegment(jpeg, 2, payload);
+  }
+  return jpeg;
+}
+
 }  // namespace testing_support

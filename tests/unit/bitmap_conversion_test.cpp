@@ -7,6 +7,9 @@
 
 #include <Magick++.h>
 
+#include <cstdint>
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -205,6 +208,62 @@ TEST_F(BitmapConversionTest, PolicyAgainstDescriptorNamesGivesTheSameBitmap) {
 
   EXPECT_EQ(ReadAll(Bitmap()), direct);
   EXPECT_EQ(FolderContent(m_tree.Path("out/windows")), std::vector<std::string>{"zidovarer.bmp"});
+}
+
+// The size a bitmap of its header's dimensions needs: the headers and the
+// pixel rows, each row padded to four bytes.
+std::size_t HeaderAndRowsSize(const std::string& bmp) {
+  auto number = [&](std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+      value = value << 8 | static_cast<unsigned char>(bmp.at(at + static_cast<std::size_t>(i)));
+    }
+    return value;
+  };
+  const std::uint32_t pixelOffset = number(10, 4);
+  const std::uint32_t infoSize = number(14, 4);
+  const std::uint32_t width = number(18, 4);
+  const auto height = static_cast<std::int32_t>(number(22, 4));
+  const std::uint32_t bitsPerPixel = number(28, 2);
+  EXPECT_EQ(pixelOffset, 14 + infoSize);  // nothing between the headers and the rows
+  const std::size_t stride = (width * bitsPerPixel / 8 + 3) & ~std::size_t{3};
+  return pixelOffset + stride * static_cast<std::size_t>(std::abs(height));
+}
+
+// Whatever profiles a camera or an editor put into the picture, the bitmap
+// holds its header and pixel rows only, byte for byte those of the same
+// picture without them.
+TEST_F(BitmapConversionTest, BitmapHoldsPixelsOnlyWhateverProfilesThePictureCarries) {
+  const std::string jpeg = MakeJpegBytes(37, 23);
+  ASSERT_TRUE(ConvertPictureToBitmap(m_tree.AddFile("in/plain.jpg", jpeg), Bitmap()));
+  const std::string plain = ReadAll(Bitmap());
+  ASSERT_EQ(plain.size(), HeaderAndRowsSize(plain));
+
+  using testing_support::WithAppSegment;
+  const std::string exif("Exif\0\0II*\0\x08\0\0\0\0\0\0\0\0\0", 20);
+  const std::string xmp = std::string("http://ns.adobe.com/xap/1.0/\0", 29) +
+                          "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+  const std::string iptc = std::string("Photoshop 3.0\0008BIM\x04\x04\0\0\0\0\0\x08", 28) +
+                           std::string("\x1C\x02\x78\0\x02hi\0", 8);
+  struct Case {
+    const char* what;
+    std::string picture;
+  };
+  for (const Case& c : {
+           Case{"8 MB ICC profile", testing_support::WithIccProfile(jpeg, 8u << 20)},
+           Case{"EXIF", WithAppSegment(jpeg, 1, exif)},
+           Case{"XMP", WithAppSegment(jpeg, 1, xmp)},
+           Case{"IPTC", WithAppSegment(jpeg, 13, iptc)},
+           Case{"all of them", WithAppSegment(WithAppSegment(WithAppSegment(
+                                   testing_support::WithIccProfile(jpeg, 100000), 1, exif),
+                                   1, xmp), 13, iptc)},
+       }) {
+    ASSERT_TRUE(ConvertPictureToBitmap(m_tree.AddFile("in/profiled.jpg", c.picture), Bitmap()))
+        << c.what;
+    const std::string bitmap = ReadAll(Bitmap());
+    EXPECT_EQ(bitmap.size(), plain.size()) << c.what;
+    EXPECT_TRUE(bitmap == plain) << c.what;
+  }
 }
 
 }  // namespace
