@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/winapi/process_temporary_folder.h"
 #include "rotation/picture_file.h"
 #include "rotation/replacement_file.h"
 
@@ -140,9 +141,21 @@ bool WriteBitmap(Magick::Image& image, int fd) {
   return true;
 }
 
+// Whatever the conversion spilled to disk (the library's pixel cache of a big
+// picture) goes when it ends, however it ends. Made before the library's
+// objects, it acts after they are gone.
+class SpillRemover {
+ public:
+  SpillRemover() = default;
+  ~SpillRemover() { winapi::EmptyProcessTemporaryFolder(); }
+  SpillRemover(const SpillRemover&) = delete;
+  SpillRemover& operator=(const SpillRemover&) = delete;
+};
+
 }  // namespace
 
 bool ConvertPictureToBitmap(const std::string& picturePath, const std::string& bitmapHostPath) {
+  const SpillRemover spillRemover;
   std::optional<PictureBytes> bytes = ReadPictureFile(picturePath, kMaxPictureBytes);
   if (!bytes) {
     return false;

@@ -8,11 +8,15 @@
 namespace testing_support {
 
 // JPEG bytes of a `width` x `height` gradient.
-inline std::string MakeJpegBytes(std::size_t width, std::size_t height, int quality = 85) {
+inline std::string MakeJpegBytes(std::size_t width, std::size_t height, int quality = 85,
+                                 bool progressive = false) {
   Magick::Image image;
   image.size(Magick::Geometry(width, height));
   image.read("gradient:red-blue");
   image.quality(quality);
+  if (progressive) {
+    image.interlaceType(Magick::PlaneInterlace);
+  }
   image.magick("JPEG");
   Magick::Blob blob;
   image.write(&blob);
@@ -40,6 +44,21 @@ inline std::string WithClaimedSize(std::string jpeg, unsigned width, unsigned he
     }
   }
   return jpeg;
+}
+
+// The progressive JPEG with its third scan's spectral range made impossible:
+// the decoder has set up the picture before it reaches that scan, then fails.
+inline std::string WithBrokenThirdScan(std::string progressiveJpeg) {
+  int scans = 0;
+  for (std::size_t i = 0; i + 5 < progressiveJpeg.size(); ++i) {
+    if (static_cast<unsigned char>(progressiveJpeg[i]) == 0xFF &&
+        static_cast<unsigned char>(progressiveJpeg[i + 1]) == 0xDA && ++scans == 3) {
+      const std::size_t components = static_cast<unsigned char>(progressiveJpeg[i + 4]);
+      progressiveJpeg[i + 5 + 2 * components + 1] = static_cast<char>(0x70);  // end past 63
+      break;
+    }
+  }
+  return progressiveJpeg;
 }
 
 // The JPEG with an application segment (marker 0xFFE0 + `appNumber`) of

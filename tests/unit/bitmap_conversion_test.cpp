@@ -2,8 +2,11 @@
 // real image library.
 #include "rotation/bitmap_conversion.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <Magick++.h>
 
@@ -16,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/winapi/paths.h"
+#include "platform/winapi/process_temporary_folder.h"
 #include "rotation/image_library.h"
 #include "rotation/wallpaper_bitmap.h"
 #include "tests/support/temp_tree.h"
@@ -264,6 +269,98 @@ TEST_F(BitmapConversionTest, BitmapHoldsPixelsOnlyWhateverProfilesThePictureCarr
     EXPECT_EQ(bitmap.size(), plain.size()) << c.what;
     EXPECT_TRUE(bitmap == plain) << c.what;
   }
+}
+
+// Lowers the library's memory limits for one test, so that a small picture
+// spills its pixel cache to disk the way a big one does under the system's
+// policy: into a mapped file below `mapLimit`, else into a plain one.
+class ScopedSpillingLimits {
+ public:
+  explicit ScopedSpillingLimits(MagickCore::MagickSizeType mapLimit)
+      : m_memory(Magick::ResourceLimits::memory()), m_map(Magick::ResourceLimits::map()) {
+    Magick::ResourceLimits::memory(1 << 20);
+    Magick::ResourceLimits::map(mapLimit);
+  }
+  ~ScopedSpillingLimits() {
+    Magick::ResourceLimits::memory(m_memory);
+    Magick::ResourceLimits::map(m_map);
+  }
+  ScopedSpillingLimits(const ScopedSpillingLimits&) = delete;
+  ScopedSpillingLimits& operator=(const ScopedSpillingLimits&) = delete;
+
+ private:
+  MagickCore::MagickSizeType m_memory;
+  MagickCore::MagickSizeType m_map;
+};
+
+// The names of the files made in `folder` while the object lives.
+class FilesMadeIn {
+ public:
+  explicit FilesMadeIn(const std::string& folder)
+      : m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(inotify_add_watch(m_inotify, folder.c_str(), IN_CREATE), 0) << folder;
+  }
+  ~FilesMadeIn() { close(m_inotify); }
+  FilesMadeIn(const FilesMadeIn&) = delete;
+  FilesMadeIn& operator=(const FilesMadeIn&) = delete;
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[64 * 1024];
+    ssize_t got;
+    while ((got = read(m_inotify, buffer, sizeof buffer)) > 0) {
+      for (const char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        names.emplace_back(event->len > 0 ? event->name : "");
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return names;
+  }
+
+ private:
+  int m_inotify;
+};
+
+// Files a listing shows (no dot files).
+std::vector<std::string> ShownFiles(const std::string& folder) {
+  std::vector<std::string> names = FolderContent(folder);
+  std::erase_if(names, [](const std::string& name) { return name[0] == '.'; });
+  return names;
+}
+
+// The pixel cache a big picture spills lives in Brelo's own temporary folder,
+// never in the system's, and is gone when the conversion ends, however it ends.
+TEST_F(BitmapConversionTest, SpilledPixelCacheLivesInBrelosFolderAndEndsWithTheTry) {
+  const std::string systemTemporary = m_tree.AddFolder("system-tmp");
+  ScopedEnvironment tmpdir("TMPDIR", systemTemporary);
+  const std::string own = winapi::ProcessTemporaryFolder();
+  ASSERT_EQ(own.rfind(winapi::UserCacheDir() + "/tmp/", 0), 0u) << own;
+  const std::string picture = MakeJpegBytes(1000, 800, 85, true);
+  struct Case {
+    const char* what;
+    std::string picture;
+    MagickCore::MagickSizeType mapLimit;
+    bool converted;
+  };
+  for (const Case& c : {
+           Case{"mapped cache, converted", picture, 64 << 20, true},
+           Case{"disk cache, converted", picture, 0, true},
+           Case{"disk cache, a scan breaks after it", testing_support::WithBrokenThirdScan(picture),
+                0, false},
+       }) {
+    const std::string path = m_tree.AddFile("in/big.jpg", c.picture);
+    const ScopedSpillingLimits limits(c.mapLimit);
+    const FilesMadeIn made(own);
+    const FilesMadeIn madeInSystemFolder(systemTemporary);
+
+    EXPECT_EQ(ConvertPictureToBitmap(path, Bitmap()), c.converted) << c.what;
+
+    EXPECT_THAT(made.Names(), testing::Contains(testing::StartsWith("magick-"))) << c.what;
+    EXPECT_EQ(ShownFiles(own), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(madeInSystemFolder.Names(), std::vector<std::string>{}) << c.what;
+  }
+  EXPECT_EQ(ReadBack(Bitmap()).columns, 1000u);
 }
 
 }  // namespace
