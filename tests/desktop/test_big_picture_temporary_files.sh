@@ -38,13 +38,6 @@ spill_in_own_folder() {
   return 1
 }
 
-start_brelo() {
-  write_settings "$1" 0000000a
-  "$brelo" 2>"$work/brelo.err" &
-  brelo_pid=$!
-  wait_for 60 icon_docked || fail "the icon did not dock: $(cat "$work/brelo.err")"
-}
-
 # expect_clean_end WHAT: Brelo ended with status 0 and left no file behind.
 expect_clean_end() {
   wait_for 60 process_gone "$brelo_pid" || fail "Brelo did not end after $1"

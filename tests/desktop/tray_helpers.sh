@@ -113,6 +113,15 @@ write_settings() {
     "$1" "$2" >"$XDG_CONFIG_HOME/brelo/registry.txt"
 }
 
+# start_brelo FOLDER: Brelo with FOLDER as its image directory and 10 minutes
+# between changes, its icon docked; sets brelo_pid.
+start_brelo() {
+  write_settings "$1" 0000000a
+  "$brelo" 2>"$work/brelo.err" &
+  brelo_pid=$!
+  wait_for 60 icon_docked || fail "the icon did not dock: $(cat "$work/brelo.err")"
+}
+
 # ---- Whole desktops, installed only when wanted -----------------------------
 
 skip_test() {
