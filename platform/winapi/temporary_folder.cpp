@@ -63,26 +63,34 @@ std::vector<std::string> EntriesOf(const std::string& folder) {
 }
 
 // Removes the entries of `folder` (files, and folders that are empty),
-// its lock too unless `keepLock`. Links are removed, never followed.
-void RemoveEntries(const std::string& folder, bool keepLock) {
-  for (const std::string& name : EntriesOf(folder)) {
-    if (keepLock && name == kLockName) continue;
-    const std::string path = folder + "/" + name;
-    if (unlink(path.c_str()) != 0 && errno == EISDIR) rmdir(path.c_str());
+// its lock too unless `keepLock`. Links are removed, never followed. Needs no
+// memory of its own, so that it can run in a destructor whatever happens.
+void RemoveEntries(const char* folder, bool keepLock) {
+  DIR* directory = opendir(folder);
+  if (directory == nullptr) return;
+  while (const dirent* entry = readdir(directory)) {
+    if (IsSelfOrParent(entry->d_name) || (keepLock && std::strcmp(entry->d_name, kLockName) == 0)) {
+      continue;
+    }
+    if (unlinkat(dirfd(directory), entry->d_name, 0) != 0 && errno == EISDIR) {
+      unlinkat(dirfd(directory), entry->d_name, AT_REMOVEDIR);
+    }
+  }
+  closedir(directory);
+}
+
+// Removes `folder` and what it holds. It is moved aside to `aside` first: a
+// thread still making files by the folder's path fails from then on, so at
+// most the files already on their way need a second round.
+void RemoveFolder(const std::string& folder, const std::string& aside) {
+  const char* doomed = rename(folder.c_str(), aside.c_str()) == 0 ? aside.c_str() : folder.c_str();
+  for (int round = 0; round < kRemovalRounds; ++round) {
+    RemoveEntries(doomed, false);
+    if (rmdir(doomed) == 0 || errno != ENOTEMPTY) return;
   }
 }
 
-// Removes `folder` and what it holds. It is moved aside first: a thread
-// still making files by the folder's path fails from then on, so at most the
-// files already on their way need a second round.
-void RemoveFolder(const std::string& folder) {
-  std::string doomed = folder + kRemovedSuffix;
-  if (rename(folder.c_str(), doomed.c_str()) != 0) doomed = folder;
-  for (int round = 0; round < kRemovalRounds; ++round) {
-    RemoveEntries(doomed, false);
-    if (rmdir(doomed.c_str()) == 0 || errno != ENOTEMPTY) return;
-  }
-}
+std::string AsideName(const std::string& folder) { return folder + kRemovedSuffix; }
 
 int OpenLock(const std::string& path, int extraFlags) {
   return open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | extraFlags, 0600);
@@ -113,7 +121,7 @@ void RemoveAbandoned(const std::string& root) {
     if (!S_ISDIR(status.st_mode)) {
       unlink(path.c_str());
     } else if (!IsHeld(path)) {
-      RemoveFolder(path);
+      RemoveFolder(path, AsideName(path));
     }
   }
 }
@@ -133,7 +141,7 @@ std::string MakeHeldFolder(const std::string& root, int& lock) {
   if (mkdtemp(pattern.data()) == nullptr) return {};
   Descriptor made(OpenLock(pattern + "/" + kLockName, O_CREAT | O_EXCL));
   if (made.Get() < 0 || !LockExclusively(made.Get(), LOCK_NB)) {
-    RemoveFolder(pattern);
+    RemoveFolder(pattern, AsideName(pattern));
     return {};
   }
   lock = made.Release();
@@ -154,13 +162,13 @@ std::unique_ptr<TemporaryFolder> TemporaryFolder::Claim(const std::string& root)
 }
 
 TemporaryFolder::TemporaryFolder(std::string path, int lock)
-    : m_path(std::move(path)), m_lock(lock) {}
+    : m_path(std::move(path)), m_aside(AsideName(m_path)), m_lock(lock) {}
 
 TemporaryFolder::~TemporaryFolder() {
-  RemoveFolder(m_path);
+  RemoveFolder(m_path, m_aside);
   close(m_lock);
 }
 
-void TemporaryFolder::Empty() const { RemoveEntries(m_path, true); }
+void TemporaryFolder::Empty() const { RemoveEntries(m_path.c_str(), true); }
 
 }  // namespace winapi

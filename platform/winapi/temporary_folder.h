@@ -27,13 +27,15 @@ class TemporaryFolder {
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
   const std::string& Path() const { return m_path; }
-  // Removes the files in the folder; the folder and its claim stay.
+  // Removes the files in the folder; the folder and its claim stay. Throws
+  // nothing.
   void Empty() const;
 
  private:
   TemporaryFolder(std::string path, int lock);
 
   std::string m_path;
+  std::string m_aside;  // where the folder is moved while it is removed
   int m_lock;  // open while the folder is claimed; its lock marks the folder live
 };
 
