@@ -1,4 +1,5 @@
 // Brelo's entry point on the Linux desktop.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,21 +12,30 @@
 #include "platform/host/qt/single_instance/single_instance.h"
 #include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
+#include "platform/winapi/process_temporary_folder.h"
 
 namespace {
+
+// Ends the process where it is, worker included, with nothing of its
+// temporary files left behind and no static object torn down under a thread.
+[[noreturn]] void EndProcess(int exitCode) {
+  winapi::RemoveProcessTemporaryFolder();
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
+}
 
 // Qt ends the program with exit(1) when the connection to the display breaks.
 // Registered after the statics made so far, this runs before their
 // destructors would: the program ends the way the loop's end does, without
 // tearing anything down under the worker.
-void EndWithoutStaticDestructors() {
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
+void EndWithoutStaticDestructors() { EndProcess(1); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write to a pipe or socket whose reader went away (a desktop service,
+  // the terminal) fails with EPIPE instead of ending Brelo mid-conversion.
+  std::signal(SIGPIPE, SIG_IGN);
   if (auto reason = host::qt::MissingDisplayReason()) {
     std::fprintf(stderr, "brelo: %s\n", reason->c_str());
     return 1;
@@ -56,6 +66,5 @@ int main(int argc, char** argv) {
   }
   // The worker is never stopped or waited for: the process ends with it
   // wherever it is, before any static object could be torn down under it.
-  std::fflush(nullptr);
-  std::_Exit(exitCode);
+  EndProcess(exitCode);
 }

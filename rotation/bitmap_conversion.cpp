@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/winapi/process_temporary_folder.h"
 #include "rotation/picture_file.h"
 #include "rotation/replacement_file.h"
 
@@ -39,6 +40,9 @@ Magick::Blob TakeIntoBlob(PictureBytes bytes) {
 // still leaves a picture is accepted; anything else throws.
 void ReadJpeg(Magick::Image& image, const Magick::Blob& blob) {
   image.magick(kPictureCoder);
+  // Profiles (colour, camera, editor data) are not even kept: one can be
+  // megabytes, and the bitmap holds pixels only.
+  image.defineValue("profile", "skip", "*");
   try {
     image.read(blob);
   } catch (const Magick::Warning&) {
@@ -117,6 +121,9 @@ bool WriteBitmapThroughMemory(Magick::Image& image, int fd) {
 bool WriteBitmap(Magick::Image& image, int fd) {
   image.resolutionUnits(Magick::PixelsPerInchResolution);
   image.density(Magick::Geometry(72, 72));
+  // The encoder would copy a colour profile behind the pixels: whatever the
+  // decoder kept, the bitmap is its header and pixel rows only.
+  image.strip();
   image.magick(kBitmapCoder);
   const std::optional<std::string> path = DescriptorPath(fd);
   if (!path) {
@@ -134,9 +141,21 @@ bool WriteBitmap(Magick::Image& image, int fd) {
   return true;
 }
 
+// Whatever the conversion spilled to disk (the library's pixel cache of a big
+// picture) goes when it ends, however it ends. Made before the library's
+// objects, it acts after they are gone.
+class SpillRemover {
+ public:
+  SpillRemover() = default;
+  ~SpillRemover() { winapi::EmptyProcessTemporaryFolder(); }
+  SpillRemover(const SpillRemover&) = delete;
+  SpillRemover& operator=(const SpillRemover&) = delete;
+};
+
 }  // namespace
 
 bool ConvertPictureToBitmap(const std::string& picturePath, const std::string& bitmapHostPath) {
+  const SpillRemover spillRemover;
   std::optional<PictureBytes> bytes = ReadPictureFile(picturePath, kMaxPictureBytes);
   if (!bytes) {
     return false;

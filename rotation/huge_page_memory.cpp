@@ -66,7 +66,11 @@ void* AcquireFromAllocator(std::size_t size, std::size_t alignment) {
 
 // Maps `size` bytes starting on a huge-page boundary, so that every 2 MiB of
 // the buffer can be one page.
+// Null when `size` and the room to align it do not fit in an address.
 void* AcquireMapped(std::size_t size) {
+  if (size > SIZE_MAX - kHugePageBytes) {
+    return nullptr;
+  }
   const std::size_t length = size + kHugePageBytes;
   void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) {

@@ -4,6 +4,7 @@
 
 #include <Magick++.h>
 
+#include "platform/winapi/process_temporary_folder.h"
 #include "rotation/huge_page_memory.h"
 
 namespace {
@@ -39,6 +40,16 @@ void FillInMissingPolicy() {
   }
 }
 
+// The library's temporary files (the pixel cache of a picture too big for
+// memory) go to the process's own folder, never to the system's shared one,
+// where nothing would remove them after a logout cut a conversion short.
+void UseProcessTemporaryFolder() {
+  MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+  MagickCore::SetImageRegistry(MagickCore::StringRegistryType, "temporary-path",
+                               winapi::ProcessTemporaryFolder().c_str(), exception);
+  MagickCore::DestroyExceptionInfo(exception);
+}
+
 }  // namespace
 
 void InitializeImageLibrary(const char* argv0) {
@@ -49,4 +60,5 @@ void InitializeImageLibrary(const char* argv0) {
   // (The library's time limit is left alone: it counts from the first picture
   // of the process, not of the decode, and ends the whole process when hit.)
   FillInMissingPolicy();
+  UseProcessTemporaryFolder();
 }

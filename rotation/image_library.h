@@ -9,5 +9,6 @@
 // memory, mapped and disk limits); where the policy sets none, moderate ones
 // apply. `argv0` may be null: the library then finds its own executable's
 // path. Also keeps the allocator to few arenas, so memory a pass freed can
-// go back to the system.
+// go back to the system. The library's temporary files go to the process's
+// own folder (winapi::ProcessTemporaryFolder).
 void InitializeImageLibrary(const char* argv0);

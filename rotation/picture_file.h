@@ -15,5 +15,6 @@ struct PictureBytes {
 
 // The whole content of the regular file at `path` (links followed), or nothing
 // when it is missing, unreadable, not a regular file, empty or larger than
-// `maxBytes`. A FIFO or device never blocks the caller.
+// `maxBytes`. A FIFO or device never blocks the caller. `path` may be longer
+// than the system opens at once: any path a scan lists can be read.
 std::optional<PictureBytes> ReadPictureFile(const std::string& path, std::size_t maxBytes);

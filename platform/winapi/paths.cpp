@@ -74,6 +74,8 @@ std::string UserConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config") + "/br
 
 std::string UserDataDir() { return XdgDir("XDG_DATA_HOME", ".local/share") + "/brelo"; }
 
+std::string UserCacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache") + "/brelo"; }
+
 bool EnsureParentDirectory(const std::string& path) {
   const std::size_t lastSlash = path.find_last_of('/');
   if (lastSlash == std::string::npos || lastSlash == 0) return true;

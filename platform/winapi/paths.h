@@ -16,6 +16,7 @@ std::string HostPathFor(const std::string& platformPath);
 // The per-user folders, from the XDG variables with their documented defaults.
 std::string UserConfigDir();  // $XDG_CONFIG_HOME/brelo
 std::string UserDataDir();    // $XDG_DATA_HOME/brelo
+std::string UserCacheDir();   // $XDG_CACHE_HOME/brelo
 
 // Creates the missing folders above `path` (mode 0700). False when one of them
 // cannot be created or is not a folder.

@@ -492,6 +492,15 @@ write_settings() {
     "$1" "$2" >"$XDG_CONFIG_HOME/brelo/registry.txt"
 }
 
+# start_brelo FOLDER: Brelo with FOLDER as its image directory and 10 minutes
+# between changes, its icon docked; sets brelo_pid.
+start_brelo() {
+  write_settings "$1" 0000000a
+  "$brelo" 2>"$work/brelo.err" &
+  brelo_pid=$!
+  wait_for 60 icon_docked || fail "the icon did not dock: $(cat "$work/brelo.err")"
+}
+
 # make_pictures: PICTURES, a folder of one red picture that is the first
 # folder of the home in the folder browser (digits sort before letters), so
 # the browser's keys reach it whatever else the desktop puts in the home.

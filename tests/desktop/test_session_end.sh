@@ -20,14 +20,6 @@ start_virtual_desktop || fail "no virtual desktop"
 trap work_cleanup EXIT
 start_tray
 
-# start_brelo FOLDER: Brelo with FOLDER as its image directory, icon docked.
-start_brelo() {
-  write_settings "$1" 0000000a
-  "$brelo" 2>"$work/brelo.err" &
-  brelo_pid=$!
-  wait_for 60 icon_docked || fail "the icon did not dock: $(cat "$work/brelo.err")"
-}
-
 open_settings() {
   choose_from_tray_menu 2
   wait_for 60 window_shown "Settings For Brelo" || fail "the settings dialog did not open"

@@ -2,8 +2,12 @@
 // and guards that put process-wide state (environment, current directory) back.
 #pragma once
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,31 @@
 #include <vector>
 
 namespace testing_support {
+
+// Removes `name` in the open folder `parent` and everything below it, however
+// deep: each folder is opened relative to its parent, so no path the system
+// is handed grows past its limit (where std::filesystem::remove_all gives up).
+inline void RemoveBelow(int parent, const char* name) {
+  if (unlinkat(parent, name, 0) == 0 || errno != EISDIR) {
+    return;
+  }
+  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  DIR* folder = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (folder == nullptr) {
+    if (fd >= 0) close(fd);
+    return;
+  }
+  std::vector<std::string> entries;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string entryName = entry->d_name;
+    if (entryName != "." && entryName != "..") entries.push_back(entryName);
+  }
+  for (const std::string& entry : entries) {
+    RemoveBelow(dirfd(folder), entry.c_str());
+  }
+  closedir(folder);
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
 
 class TempTree {
  public:
@@ -25,7 +54,10 @@ class TempTree {
   }
   ~TempTree() {
     std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
+    if (std::filesystem::remove_all(m_root, ignored) == static_cast<std::uintmax_t>(-1) &&
+        !m_root.empty()) {
+      RemoveBelow(AT_FDCWD, m_root.c_str());
+    }
   }
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;

@@ -2,10 +2,16 @@
 // real image library.
 #include "rotation/bitmap_conversion.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <Magick++.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/winapi/paths.h"
+#include "platform/winapi/process_temporary_folder.h"
 #include "rotation/image_library.h"
 #include "rotation/wallpaper_bitmap.h"
 #include "tests/support/temp_tree.h"
@@ -205,6 +213,154 @@ TEST_F(BitmapConversionTest, PolicyAgainstDescriptorNamesGivesTheSameBitmap) {
 
   EXPECT_EQ(ReadAll(Bitmap()), direct);
   EXPECT_EQ(FolderContent(m_tree.Path("out/windows")), std::vector<std::string>{"zidovarer.bmp"});
+}
+
+// The size a bitmap of its header's dimensions needs: the headers and the
+// pixel rows, each row padded to four bytes.
+std::size_t HeaderAndRowsSize(const std::string& bmp) {
+  auto number = [&](std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+      value = value << 8 | static_cast<unsigned char>(bmp.at(at + static_cast<std::size_t>(i)));
+    }
+    return value;
+  };
+  const std::uint32_t pixelOffset = number(10, 4);
+  const std::uint32_t infoSize = number(14, 4);
+  const std::uint32_t width = number(18, 4);
+  const auto height = static_cast<std::int32_t>(number(22, 4));
+  const std::uint32_t bitsPerPixel = number(28, 2);
+  EXPECT_EQ(pixelOffset, 14 + infoSize);  // nothing between the headers and the rows
+  const std::size_t stride = (width * bitsPerPixel / 8 + 3) & ~std::size_t{3};
+  return pixelOffset + stride * static_cast<std::size_t>(std::abs(height));
+}
+
+// Whatever profiles a camera or an editor put into the picture, the bitmap
+// holds its header and pixel rows only, byte for byte those of the same
+// picture without them.
+TEST_F(BitmapConversionTest, BitmapHoldsPixelsOnlyWhateverProfilesThePictureCarries) {
+  const std::string jpeg = MakeJpegBytes(37, 23);
+  ASSERT_TRUE(ConvertPictureToBitmap(m_tree.AddFile("in/plain.jpg", jpeg), Bitmap()));
+  const std::string plain = ReadAll(Bitmap());
+  ASSERT_EQ(plain.size(), HeaderAndRowsSize(plain));
+
+  using testing_support::WithAppSegment;
+  const std::string exif("Exif\0\0II*\0\x08\0\0\0\0\0\0\0\0\0", 20);
+  const std::string xmp = std::string("http://ns.adobe.com/xap/1.0/\0", 29) +
+                          "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+  const std::string iptc = std::string("Photoshop 3.0\0008BIM\x04\x04\0\0\0\0\0\x08", 28) +
+                           std::string("\x1C\x02\x78\0\x02hi\0", 8);
+  struct Case {
+    const char* what;
+    std::string picture;
+  };
+  for (const Case& c : {
+           Case{"8 MB ICC profile", testing_support::WithIccProfile(jpeg, 8u << 20)},
+           Case{"EXIF", WithAppSegment(jpeg, 1, exif)},
+           Case{"XMP", WithAppSegment(jpeg, 1, xmp)},
+           Case{"IPTC", WithAppSegment(jpeg, 13, iptc)},
+           Case{"all of them", WithAppSegment(WithAppSegment(WithAppSegment(
+                                   testing_support::WithIccProfile(jpeg, 100000), 1, exif),
+                                   1, xmp), 13, iptc)},
+       }) {
+    ASSERT_TRUE(ConvertPictureToBitmap(m_tree.AddFile("in/profiled.jpg", c.picture), Bitmap()))
+        << c.what;
+    const std::string bitmap = ReadAll(Bitmap());
+    EXPECT_EQ(bitmap.size(), plain.size()) << c.what;
+    EXPECT_TRUE(bitmap == plain) << c.what;
+  }
+}
+
+// Lowers the library's memory limits for one test, so that a small picture
+// spills its pixel cache to disk the way a big one does under the system's
+// policy: into a mapped file below `mapLimit`, else into a plain one.
+class ScopedSpillingLimits {
+ public:
+  explicit ScopedSpillingLimits(MagickCore::MagickSizeType mapLimit)
+      : m_memory(Magick::ResourceLimits::memory()), m_map(Magick::ResourceLimits::map()) {
+    Magick::ResourceLimits::memory(1 << 20);
+    Magick::ResourceLimits::map(mapLimit);
+  }
+  ~ScopedSpillingLimits() {
+    Magick::ResourceLimits::memory(m_memory);
+    Magick::ResourceLimits::map(m_map);
+  }
+  ScopedSpillingLimits(const ScopedSpillingLimits&) = delete;
+  ScopedSpillingLimits& operator=(const ScopedSpillingLimits&) = delete;
+
+ private:
+  MagickCore::MagickSizeType m_memory;
+  MagickCore::MagickSizeType m_map;
+};
+
+// The names of the files made in `folder` while the object lives.
+class FilesMadeIn {
+ public:
+  explicit FilesMadeIn(const std::string& folder)
+      : m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(inotify_add_watch(m_inotify, folder.c_str(), IN_CREATE), 0) << folder;
+  }
+  ~FilesMadeIn() { close(m_inotify); }
+  FilesMadeIn(const FilesMadeIn&) = delete;
+  FilesMadeIn& operator=(const FilesMadeIn&) = delete;
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[64 * 1024];
+    ssize_t got;
+    while ((got = read(m_inotify, buffer, sizeof buffer)) > 0) {
+      for (const char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        names.emplace_back(event->len > 0 ? event->name : "");
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return names;
+  }
+
+ private:
+  int m_inotify;
+};
+
+// Files a listing shows (no dot files).
+std::vector<std::string> ShownFiles(const std::string& folder) {
+  std::vector<std::string> names = FolderContent(folder);
+  std::erase_if(names, [](const std::string& name) { return name[0] == '.'; });
+  return names;
+}
+
+// The pixel cache a big picture spills lives in Brelo's own temporary folder,
+// never in the system's, and is gone when the conversion ends, however it ends.
+TEST_F(BitmapConversionTest, SpilledPixelCacheLivesInBrelosFolderAndEndsWithTheTry) {
+  const std::string systemTemporary = m_tree.AddFolder("system-tmp");
+  ScopedEnvironment tmpdir("TMPDIR", systemTemporary);
+  const std::string own = winapi::ProcessTemporaryFolder();
+  ASSERT_EQ(own.rfind(winapi::UserCacheDir() + "/tmp/", 0), 0u) << own;
+  const std::string picture = MakeJpegBytes(1000, 800, 85, true);
+  struct Case {
+    const char* what;
+    std::string picture;
+    MagickCore::MagickSizeType mapLimit;
+    bool converted;
+  };
+  for (const Case& c : {
+           Case{"mapped cache, converted", picture, 64 << 20, true},
+           Case{"disk cache, converted", picture, 0, true},
+           Case{"disk cache, a scan breaks after it", testing_support::WithBrokenThirdScan(picture),
+                0, false},
+       }) {
+    const std::string path = m_tree.AddFile("in/big.jpg", c.picture);
+    const ScopedSpillingLimits limits(c.mapLimit);
+    const FilesMadeIn made(own);
+    const FilesMadeIn madeInSystemFolder(systemTemporary);
+
+    EXPECT_EQ(ConvertPictureToBitmap(path, Bitmap()), c.converted) << c.what;
+
+    EXPECT_THAT(made.Names(), testing::Contains(testing::StartsWith("magick-"))) << c.what;
+    EXPECT_EQ(ShownFiles(own), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(madeInSystemFolder.Names(), std::vector<std::string>{}) << c.what;
+  }
+  EXPECT_EQ(ReadBack(Bitmap()).columns, 1000u);
 }
 
 }  // namespace

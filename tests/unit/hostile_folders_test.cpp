@@ -1,11 +1,15 @@
 // Folders as users really have them, and as an attacker could make them: each
 // must end in its outcome, on the scripted desktop with real files and real
 // conversions, and leave no temporary bitmap behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -95,6 +99,28 @@ std::pair<int, int> BackslashInTheName(const TempTree& tree) {
   return {6, 4};
 }
 
+// Twenty nested folders with names of 250 characters: the picture's path is
+// longer than the system opens in one go (PATH_MAX).
+std::pair<int, int> PathLongerThanTheSystemOpens(const TempTree& tree) {
+  int folder = open(tree.Path("pictures").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  std::size_t pathLength = tree.Path("pictures").size();
+  for (char level = 'a'; level < 'a' + 20; ++level) {
+    const std::string name(250, level);
+    mkdirat(folder, name.c_str(), 0700);
+    const int next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    close(folder);
+    folder = next;
+    pathLength += 1 + name.size();
+  }
+  EXPECT_GT(pathLength, std::size_t{PATH_MAX});
+  const std::string jpeg = MakeJpegBytes(12, 9);
+  const int file = openat(folder, "deep.jpg", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  EXPECT_EQ(write(file, jpeg.data(), jpeg.size()), static_cast<ssize_t>(jpeg.size()));
+  close(file);
+  close(folder);
+  return {12, 9};
+}
+
 // A run killed while writing its bitmap left its temporary files behind.
 std::pair<int, int> LeftoversOfAKilledRun(const TempTree& tree) {
   for (const char* leftover : {"zidovarer.bmp.a1B2c3", "zidovarer.bmp.ZZZZZZ"}) {
@@ -148,6 +174,7 @@ const HostileFolder kHostileFolders[] = {
     {"ALinkToTheRoot", LinkToTheRoot, Outcome::kEnds},
     {"BackslashInTheName", BackslashInTheName, Outcome::kShown},
     {"LeftoversOfAKilledRun", LeftoversOfAKilledRun, Outcome::kShown},
+    {"TwentyFoldersWith250CharacterNames", PathLongerThanTheSystemOpens, Outcome::kShown},
 };
 
 void PrintTo(const HostileFolder& folder, std::ostream* out) { *out << folder.what; }

@@ -69,4 +69,16 @@ TEST(ImageBufferTest, ReleasesForeignAndOverflowBuffers) {
   }
 }
 
+// Sizes no address space holds get null, as posix_memalign gives them,
+// never a buffer shorter than asked for.
+TEST(ImageBufferTest, ImpossibleSizesGetNull) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  for (std::size_t size : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX - kHugePage + 1, SIZE_MAX - kHugePage,
+                           SIZE_MAX / 2 + 1}) {
+    void* buffer = AcquireImageBuffer(size, 64);
+    EXPECT_EQ(buffer, nullptr) << size;
+    ReleaseImageBuffer(buffer);
+  }
+}
+
 }  // namespace

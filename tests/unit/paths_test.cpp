@@ -62,17 +62,23 @@ TEST_F(PathsTest, XdgVariablesWithTheirDefaults) {
     std::optional<std::string> value;
     std::string configDir;
     std::string dataDir;
+    std::string cacheDir;
   } cases[] = {
-      {m_root + "/xdg", m_root + "/xdg/brelo", m_root + "/xdg/brelo"},
-      {std::nullopt, m_root + "/home/.config/brelo", m_root + "/home/.local/share/brelo"},
-      {"", m_root + "/home/.config/brelo", m_root + "/home/.local/share/brelo"},
-      {"relative/xdg", m_root + "/home/.config/brelo", m_root + "/home/.local/share/brelo"},
+      {m_root + "/xdg", m_root + "/xdg/brelo", m_root + "/xdg/brelo", m_root + "/xdg/brelo"},
+      {std::nullopt, m_root + "/home/.config/brelo", m_root + "/home/.local/share/brelo",
+       m_root + "/home/.cache/brelo"},
+      {"", m_root + "/home/.config/brelo", m_root + "/home/.local/share/brelo",
+       m_root + "/home/.cache/brelo"},
+      {"relative/xdg", m_root + "/home/.config/brelo", m_root + "/home/.local/share/brelo",
+       m_root + "/home/.cache/brelo"},
   };
   for (const auto& c : cases) {
     ScopedEnv config("XDG_CONFIG_HOME", c.value);
     ScopedEnv data("XDG_DATA_HOME", c.value);
+    ScopedEnv cache("XDG_CACHE_HOME", c.value);
     EXPECT_EQ(winapi::UserConfigDir(), c.configDir) << c.value.value_or("(unset)");
     EXPECT_EQ(winapi::UserDataDir(), c.dataDir) << c.value.value_or("(unset)");
+    EXPECT_EQ(winapi::UserCacheDir(), c.cacheDir) << c.value.value_or("(unset)");
   }
 }
 
