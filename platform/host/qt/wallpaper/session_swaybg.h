@@ -1,0 +1,25 @@
+// The swaybg processes drawing this Wayland session's background: the same
+// user's, on the compositor socket Brelo's WAYLAND_DISPLAY names. They may be
+// Brelo's own, an earlier Brelo's, or the session's autostart.
+//
+// Threading: any thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+
+namespace host::qt {
+
+struct SwaybgProcess {
+  pid_t process;
+  pid_t parent;
+};
+
+// Ends every swaybg of this session for which `keep` says no, and reaps those
+// that were Brelo's children. Each is checked through /proc (program, owner,
+// display) after a handle on it is taken, and signalled through that handle:
+// a process number that came free and was reused is never signalled.
+void EndSessionSwaybg(const std::function<bool(const SwaybgProcess&)>& keep);
+
+}  // namespace host::qt
