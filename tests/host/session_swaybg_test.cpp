@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct Sibling {
   const char* what;
   const char* program;  // the name its executable has
   std::optional<std::string> waylandDisplay;  // "RUNTIME/" is replaced by the test's runtime folder
+  std::optional<std::string> waylandSocket;   // a connection handed over by the compositor
   bool ended;
 };
 
@@ -33,11 +35,12 @@ struct Sibling {
 std::vector<Sibling> Siblings() {
   const std::string display = "wayland-brelo-test-" + std::to_string(::getpid());
   return {
-      {"a swaybg on the same display", "swaybg", display, true},
-      {"the same display named by its path", "swaybg", "RUNTIME/" + display, true},
-      {"a swaybg on another display", "swaybg", display + "-other", false},
-      {"a swaybg with no display", "swaybg", std::nullopt, false},
-      {"another program on the same display", "sleep", display, false},
+      {"a swaybg on the same display", "swaybg", display, std::nullopt, true},
+      {"the same display named by its path", "swaybg", "RUNTIME/" + display, std::nullopt, true},
+      {"the compositor's own swaybg", "swaybg", display, "3", true},
+      {"a swaybg on another display", "swaybg", display + "-other", std::nullopt, false},
+      {"a swaybg with no display", "swaybg", std::nullopt, std::nullopt, false},
+      {"another program on the same display", "sleep", display, std::nullopt, false},
   };
 }
 
@@ -53,7 +56,9 @@ TEST(SessionSwaybg, EndsOnlyTheSwaybgOfThisDisplay) {
   for (const Sibling& sibling : Siblings()) {
     std::optional<std::string> value = sibling.waylandDisplay;
     if (value && value->starts_with("RUNTIME/")) value = runtime.path() + value->substr(7);
-    const ScopedEnvironment environment({{"WAYLAND_DISPLAY", value}, {"XDG_RUNTIME_DIR", runtime.path()}});
+    const ScopedEnvironment environment({{"WAYLAND_DISPLAY", value},
+                                         {"WAYLAND_SOCKET", sibling.waylandSocket},
+                                         {"XDG_RUNTIME_DIR", runtime.path()}});
     const std::optional<pid_t> process =
         StartProcess(programs / sibling.program, {"infinity"}, Lifetime::OwnSession);
     ASSERT_TRUE(process) << sibling.what;
@@ -68,10 +73,9 @@ TEST(SessionSwaybg, EndsOnlyTheSwaybgOfThisDisplay) {
   for (std::size_t i = 0; i < started.size(); ++i) ASSERT_TRUE(RunsExecutable(started[i], images[i]));
   ASSERT_TRUE(RunsExecutable(*kept, programs / "swaybg"));
 
-  std::vector<pid_t> asked;
+  std::map<pid_t, bool> asked;  // and whether it is the compositor's
   EndSessionSwaybg([&](const SwaybgProcess& swaybg) {
-    asked.push_back(swaybg.process);
-    EXPECT_EQ(swaybg.parent, ::getpid());
+    asked[swaybg.process] = swaybg.compositors;
     return swaybg.process == *kept;
   });
 
@@ -79,10 +83,13 @@ TEST(SessionSwaybg, EndsOnlyTheSwaybgOfThisDisplay) {
   const std::vector<Sibling> siblings = Siblings();
   for (std::size_t i = 0; i < siblings.size(); ++i) {
     EXPECT_EQ(!IsRunning(started[i]), siblings[i].ended) << siblings[i].what;
+    if (siblings[i].ended) {
+      EXPECT_EQ(asked[started[i]], siblings[i].waylandSocket.has_value()) << siblings[i].what;
+    }
     ::kill(started[i], SIGKILL);
     ::waitpid(started[i], nullptr, 0);
   }
-  EXPECT_EQ(asked.size(), 3u) << "only the swaybg of this display are offered";
+  EXPECT_EQ(asked.size(), 4u) << "only the swaybg of this display are offered";
   ::kill(*kept, SIGKILL);
   ::waitpid(*kept, nullptr, 0);
 }

@@ -70,18 +70,6 @@ std::string EnvironmentEntry(std::string_view block, std::string_view name) {
   return {};
 }
 
-std::optional<pid_t> ParentOf(pid_t process) {
-  // "pid (comm) state ppid ...": comm may hold anything, so read after its last ')'.
-  const std::string stat = ReadWhole(ProcFile(process, "stat"));
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 4 >= stat.size()) return std::nullopt;
-  const char* first = stat.data() + close + 4;
-  pid_t parent = 0;
-  const auto [last, error] = std::from_chars(first, stat.data() + stat.size(), parent);
-  if (error != std::errc{}) return std::nullopt;
-  return parent;
-}
-
 bool RunsSwaybg(pid_t process) {
   std::error_code error;
   const auto image = std::filesystem::read_symlink(ProcFile(process, "exe"), error);
@@ -93,8 +81,7 @@ bool OwnedByThisUser(pid_t process) {
   return ::stat(ProcFile(process, "").c_str(), &info) == 0 && info.st_uid == ::geteuid();
 }
 
-bool DrawsOn(pid_t process, const std::string& socketPath) {
-  const std::string environment = ReadWhole(ProcFile(process, "environ"));
+bool DrawsOn(const std::string& environment, const std::string& socketPath) {
   return WaylandSocketPathFor(EnvironmentEntry(environment, "WAYLAND_DISPLAY"),
                               EnvironmentEntry(environment, "XDG_RUNTIME_DIR")) == socketPath;
 }
@@ -126,12 +113,10 @@ void EndSessionSwaybg(const std::function<bool(const SwaybgProcess&)>& keep) {
     if (!process || *process == ::getpid()) continue;
     // The handle first: what /proc shows next is that process or it has ended.
     const ProcessHandle handle(*process);
-    if (!handle.IsOpen() || !RunsSwaybg(*process) || !OwnedByThisUser(*process) ||
-        !DrawsOn(*process, *socketPath)) {
-      continue;
-    }
-    const std::optional<pid_t> parent = ParentOf(*process);
-    if (!parent || keep({*process, *parent})) continue;
+    if (!handle.IsOpen() || !RunsSwaybg(*process) || !OwnedByThisUser(*process)) continue;
+    const std::string environment = ReadWhole(ProcFile(*process, "environ"));
+    if (!DrawsOn(environment, *socketPath)) continue;
+    if (keep({*process, !EnvironmentEntry(environment, "WAYLAND_SOCKET").empty()})) continue;
     End(handle, *process);
   }
 }

@@ -13,7 +13,9 @@ namespace host::qt {
 
 struct SwaybgProcess {
   pid_t process;
-  pid_t parent;
+  // Started by the compositor itself for its own background (sway does):
+  // handed its connection in WAYLAND_SOCKET rather than finding the display.
+  bool compositors;
 };
 
 // Ends every swaybg of this session for which `keep` says no, and reaps those

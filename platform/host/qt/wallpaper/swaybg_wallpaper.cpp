@@ -42,9 +42,9 @@ bool ShowWithOwnSwaybg(const std::string& path) {
 bool SetSwaybgWallpaper(const std::string& path) {
   const std::lock_guard lock(g_changing);
   ReapEnded();
-  if (const std::optional<pid_t> sway = SessionSway(); sway && SetSwayBackground(path)) {
+  if (SessionSway() && SetSwayBackground(path)) {
     // sway draws it with a swaybg of its own; any other would cover it.
-    EndSessionSwaybg([&](const SwaybgProcess& swaybg) { return swaybg.parent == *sway; });
+    EndSessionSwaybg([](const SwaybgProcess& swaybg) { return swaybg.compositors; });
     return true;
   }
   return ShowWithOwnSwaybg(path);
