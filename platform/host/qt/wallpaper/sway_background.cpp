@@ -1,11 +1,9 @@
 #include "platform/host/qt/wallpaper/sway_background.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <string_view>
 
-#include "platform/host/qt/unix_socket.h"
+#include "platform/host/qt/wallpaper/plain_path.h"
 #include "platform/host/qt/wallpaper/sway_ipc.h"
 #include "platform/host/qt/wayland_socket.h"
 
@@ -14,13 +12,6 @@ namespace {
 
 // sway answers at once; a sway that does not is no place for the picture.
 constexpr std::chrono::milliseconds kAnswerLimit{5000};
-constexpr std::string_view kPlainPunctuation = "/._-+@%=:";
-
-bool IsPlainPathCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         kPlainPunctuation.find(c) != std::string_view::npos;
-}
-
 std::optional<std::string> SwaySocketPath() {
   const char* path = std::getenv("SWAYSOCK");
   if (path == nullptr || *path == '\0') return std::nullopt;
@@ -30,7 +21,7 @@ std::optional<std::string> SwaySocketPath() {
 }  // namespace
 
 std::optional<std::string> SwayBackgroundCommand(const std::string& path) {
-  if (!path.starts_with('/') || !std::ranges::all_of(path, IsPlainPathCharacter)) return std::nullopt;
+  if (!IsPlainAbsolutePath(path)) return std::nullopt;
   return "output * bg " + path + " fill";
 }
 

@@ -12,10 +12,10 @@
 
 namespace host::qt {
 
-// The command for `path`; null unless it is an absolute path of letters,
-// digits and "/._-+@%=:" alone. sway splits commands at ';' and ',', reads
-// quotes, and expands the path as a shell word: a path needing any of that is
-// left to swaybg, which takes it as one argument.
+// The command for `path`; null unless it is a plain absolute path. sway
+// splits commands at ';' and ',', reads quotes, and expands the path as a
+// shell word: a path needing any of that is left to swaybg, which takes it as
+// one argument.
 std::optional<std::string> SwayBackgroundCommand(const std::string& path);
 
 // The sway listening on SWAYSOCK when it is the compositor on WAYLAND_DISPLAY;

@@ -8,9 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host/qt/wallpaper/session_swaybg.h"
+#include "platform/host/qt/wallpaper/hyprpaper_wallpaper.h"
+#include "platform/host/qt/wallpaper/session_processes.h"
 #include "platform/host/qt/wallpaper/sway_background.h"
 #include "platform/host/qt/wallpaper/tied_process.h"
+#include "platform/host/qt/wallpaper/wlroots_background.h"
+#include "platform/host/qt/wayland_socket.h"
 
 namespace host::qt {
 namespace {
@@ -42,11 +45,15 @@ bool ShowWithOwnSwaybg(const std::string& path) {
 bool SetSwaybgWallpaper(const std::string& path) {
   const std::lock_guard lock(g_changing);
   ReapEnded();
-  if (SessionSway() && SetSwayBackground(path)) {
+  const WlrootsBackground way = ChooseWlrootsBackground(
+      WaylandCompositorName(), SessionSway().has_value(), SessionRunsProgram("hyprpaper"));
+  if (way == WlrootsBackground::SwayIpc && SetSwayBackground(path)) {
     // sway draws it with a swaybg of its own; any other would cover it.
     EndSessionSwaybg([](const SwaybgProcess& swaybg) { return swaybg.compositors; });
     return true;
   }
+  if (way == WlrootsBackground::Hyprpaper && SetHyprpaperWallpaper(path)) return true;
+  // Also where sway or hyprpaper refused the picture: a swaybg still shows it.
   return ShowWithOwnSwaybg(path);
 }
 

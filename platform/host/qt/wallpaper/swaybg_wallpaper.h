@@ -1,5 +1,5 @@
 // wlroots Wayland compositors (sway, labwc, river, Hyprland): the wallpaper
-// drawn by swaybg.
+// drawn by the compositor's own wallpaper program or by a swaybg of Brelo's.
 //
 // Threading: any thread; changes are serialised inside.
 #pragma once
@@ -9,7 +9,8 @@
 namespace host::qt {
 
 // Under sway (its IPC socket in SWAYSOCK), sway is told to show `path` and
-// replaces its own background. Elsewhere, or when sway cannot take it, Brelo
+// replaces its own background; under Hyprland with hyprpaper running,
+// hyprpaper is. Elsewhere, or when they cannot take it, Brelo
 // starts a swaybg showing `path` in a session of its own, and once it runs,
 // ends the session's earlier swaybg (the previous picture's, an earlier
 // Brelo's, the autostart's). True when the picture is handed over: swaybg

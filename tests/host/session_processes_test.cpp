@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/qt/wallpaper/session_swaybg.h"
+#include "platform/host/qt/wallpaper/session_processes.h"
 #include "platform/host/qt/wallpaper/tied_process.h"
 #include "tests/host/wallpaper_test_support.h"
 
@@ -72,6 +72,9 @@ TEST(SessionSwaybg, EndsOnlyTheSwaybgOfThisDisplay) {
   // Started from the copies' images, not a fork of this program still.
   for (std::size_t i = 0; i < started.size(); ++i) ASSERT_TRUE(RunsExecutable(started[i], images[i]));
   ASSERT_TRUE(RunsExecutable(*kept, programs / "swaybg"));
+
+  EXPECT_TRUE(SessionRunsProgram("swaybg"));
+  EXPECT_FALSE(SessionRunsProgram("hyprpaper"));
 
   std::map<pid_t, bool> asked;  // and whether it is the compositor's
   EndSessionSwaybg([&](const SwaybgProcess& swaybg) {

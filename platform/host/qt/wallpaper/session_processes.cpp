@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/session_swaybg.h"
+#include "platform/host/qt/wallpaper/session_processes.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -22,7 +22,6 @@ namespace host::qt {
 namespace {
 
 constexpr std::chrono::milliseconds kTermGrace{3000};
-constexpr std::string_view kProgram = "swaybg";
 
 // A process handle (pidfd), closed when it goes out of scope.
 class ProcessHandle {
@@ -70,10 +69,10 @@ std::string EnvironmentEntry(std::string_view block, std::string_view name) {
   return {};
 }
 
-bool RunsSwaybg(pid_t process) {
+bool Runs(pid_t process, std::string_view program) {
   std::error_code error;
   const auto image = std::filesystem::read_symlink(ProcFile(process, "exe"), error);
-  return !error && image.filename() == kProgram;
+  return !error && image.filename() == program;
 }
 
 bool OwnedByThisUser(pid_t process) {
@@ -102,23 +101,36 @@ void End(const ProcessHandle& handle, pid_t process) {
   ::waitpid(process, nullptr, WNOHANG);  // ours to reap only when Brelo started it
 }
 
-}  // namespace
-
-void EndSessionSwaybg(const std::function<bool(const SwaybgProcess&)>& keep) {
+// Calls `visit` with each process of this session running `program`, its
+// environment, and a handle taken before it was checked: what /proc showed
+// was that process, or it has ended and the handle signals nothing.
+void ForEachSessionProcess(std::string_view program,
+                           const std::function<void(pid_t, const std::string&, const ProcessHandle&)>& visit) {
   const std::optional<std::string> socketPath = WaylandSocketPath();
   if (!socketPath) return;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::optional<pid_t> process = ProcessNumber(entry);
     if (!process || *process == ::getpid()) continue;
-    // The handle first: what /proc shows next is that process or it has ended.
     const ProcessHandle handle(*process);
-    if (!handle.IsOpen() || !RunsSwaybg(*process) || !OwnedByThisUser(*process)) continue;
+    if (!handle.IsOpen() || !Runs(*process, program) || !OwnedByThisUser(*process)) continue;
     const std::string environment = ReadWhole(ProcFile(*process, "environ"));
-    if (!DrawsOn(environment, *socketPath)) continue;
-    if (keep({*process, !EnvironmentEntry(environment, "WAYLAND_SOCKET").empty()})) continue;
-    End(handle, *process);
+    if (DrawsOn(environment, *socketPath)) visit(*process, environment, handle);
   }
+}
+
+}  // namespace
+
+bool SessionRunsProgram(std::string_view program) {
+  bool found = false;
+  ForEachSessionProcess(program, [&](pid_t, const std::string&, const ProcessHandle&) { found = true; });
+  return found;
+}
+
+void EndSessionSwaybg(const std::function<bool(const SwaybgProcess&)>& keep) {
+  ForEachSessionProcess("swaybg", [&](pid_t process, const std::string& environment, const ProcessHandle& handle) {
+    if (!keep({process, !EnvironmentEntry(environment, "WAYLAND_SOCKET").empty()})) End(handle, process);
+  });
 }
 
 }  // namespace host::qt

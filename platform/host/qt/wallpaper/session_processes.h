@@ -1,6 +1,6 @@
-// The swaybg processes drawing this Wayland session's background: the same
-// user's, on the compositor socket Brelo's WAYLAND_DISPLAY names. They may be
-// Brelo's own, an earlier Brelo's, or the session's autostart.
+// The wallpaper programs of this Wayland session: the same user's, on the
+// compositor socket Brelo's WAYLAND_DISPLAY names. A swaybg may be Brelo's
+// own, an earlier Brelo's, the compositor's or the session's autostart.
 //
 // Threading: any thread.
 #pragma once
@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <string_view>
 
 namespace host::qt {
 
@@ -17,6 +18,9 @@ struct SwaybgProcess {
   // handed its connection in WAYLAND_SOCKET rather than finding the display.
   bool compositors;
 };
+
+// True when this session runs `program` (such as "hyprpaper").
+bool SessionRunsProgram(std::string_view program);
 
 // Ends every swaybg of this session for which `keep` says no, and reaps those
 // that were Brelo's children. Each is checked through /proc (program, owner,
