@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(TiedProcess, EveryLifetime,
 TEST(TiedProcess, OutlivesTheThreadThatAskedAndStopsWhenTold) {
   // The worker thread that sets a wallpaper may end; what it started must not.
   const std::optional<pid_t> sleeper =
-      std::async(std::launch::async, [] { return StartTiedProcess("sleep", {"infinity"}); }).get();
+      std::async(std::launch::async, [] { return StartProcess("sleep", {"infinity"}, Lifetime::TiedToBrelo); }).get();
   ASSERT_TRUE(sleeper);
   EXPECT_FALSE(EndedWithin(*sleeper, 300ms));
   EXPECT_TRUE(IsRunning(*sleeper));
@@ -100,13 +100,13 @@ TEST(TiedProcess, OutlivesTheThreadThatAskedAndStopsWhenTold) {
 }
 
 TEST(TiedProcess, TellsAProgramThatEndsAtOnce) {
-  const std::optional<pid_t> quitter = StartTiedProcess("false", {});
+  const std::optional<pid_t> quitter = StartProcess("false", {}, Lifetime::TiedToBrelo);
   ASSERT_TRUE(quitter);
   EXPECT_TRUE(EndedWithin(*quitter, kDeadline));
 }
 
 TEST(TiedProcess, AProgramNotInPathIsNotStarted) {
-  EXPECT_FALSE(StartTiedProcess("brelo-no-such-program", {}));
+  EXPECT_FALSE(StartProcess("brelo-no-such-program", {}, Lifetime::TiedToBrelo));
 }
 
 TEST(TiedProcess, EndsWhenItsStarterEnds) {

@@ -140,11 +140,6 @@ std::optional<pid_t> StartProcess(const std::string& program, const std::vector<
   });
 }
 
-std::optional<pid_t> StartTiedProcess(const std::string& program,
-                                      const std::vector<std::string>& arguments) {
-  return StartProcess(program, arguments, Lifetime::TiedToBrelo);
-}
-
 bool EndedWithin(pid_t process, std::chrono::milliseconds limit) {
   const int handle = OpenProcessHandle(process);
   if (handle >= 0) {

@@ -27,9 +27,6 @@ enum class Lifetime {
 std::optional<pid_t> StartProcess(const std::string& program, const std::vector<std::string>& arguments,
                                   Lifetime lifetime);
 
-std::optional<pid_t> StartTiedProcess(const std::string& program,
-                                      const std::vector<std::string>& arguments);
-
 // True when `process` ended (and was reaped) within `limit`.
 bool EndedWithin(pid_t process, std::chrono::milliseconds limit);
 
