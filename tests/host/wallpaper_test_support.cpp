@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <QImage>
 #include <QPainter>
@@ -121,6 +124,33 @@ PrivateSessionBus::PrivateSessionBus(const QProcessEnvironment& environment)
 QProcessEnvironment PrivateSessionBus::ClientEnvironment(QProcessEnvironment environment) const {
   environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address());
   return environment;
+}
+
+bool IsRunning(pid_t process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string pid, comm, state;
+  if (!(stat >> pid >> comm >> state)) return false;
+  return state != "Z" && state != "X";
+}
+
+bool RunsExecutable(pid_t process, const std::string& path) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  const std::string image = "/proc/" + std::to_string(process) + "/exe";
+  while (std::chrono::steady_clock::now() < deadline && IsRunning(process)) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(image, error) == path) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+std::string ProcessStatusField(pid_t process, const std::string& name) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(name + ":")) return line.substr(line.find_first_not_of(" \t", name.size() + 1));
+  }
+  return {};
 }
 
 }  // namespace wallpaper_test

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -88,5 +90,15 @@ class PrivateSessionBus {
  private:
   ReadyProcess m_daemon;
 };
+
+// Alive and not a zombie waiting to be reaped.
+bool IsRunning(pid_t process);
+
+// Waits (up to 20 s) until `process` runs the executable at `path`: what it
+// copied from its parent at fork is gone by then. False if it ended first.
+bool RunsExecutable(pid_t process, const std::string& path);
+
+// The value of one "Name:\tvalue" line of /proc/PID/status.
+std::string ProcessStatusField(pid_t process, const std::string& name);
 
 }  // namespace wallpaper_test

@@ -1,10 +1,19 @@
 #include "platform/host/qt/wallpaper/swaybg_wallpaper.h"
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include "platform/host/qt/wallpaper/hyprpaper_wallpaper.h"
+#include "platform/host/qt/wallpaper/session_processes.h"
+#include "platform/host/qt/wallpaper/sway_background.h"
 #include "platform/host/qt/wallpaper/tied_process.h"
+#include "platform/host/qt/wallpaper/wlroots_background.h"
+#include "platform/host/qt/wayland_socket.h"
 
 namespace host::qt {
 namespace {
@@ -13,20 +22,39 @@ namespace {
 constexpr std::chrono::milliseconds kStartUp{1500};
 
 std::mutex g_changing;
-std::optional<pid_t> g_showing;  // the swaybg drawing the current picture
+std::vector<pid_t> g_started;  // swaybg processes Brelo started and has not reaped
+
+// One that ended by itself (its compositor went away) is reaped here.
+void ReapEnded() {
+  std::erase_if(g_started, [](pid_t process) { return ::waitpid(process, nullptr, WNOHANG) != 0; });
+}
+
+bool ShowWithOwnSwaybg(const std::string& path) {
+  // "--image" takes the next argument whole: a path starting with '-' stays a path.
+  const std::optional<pid_t> next =
+      StartProcess("swaybg", {"--mode", "fill", "--image", path}, Lifetime::OwnSession);
+  if (!next) return false;
+  if (EndedWithin(*next, kStartUp)) return false;
+  g_started.push_back(*next);
+  EndSessionSwaybg([&](const SwaybgProcess& swaybg) { return swaybg.process == *next; });
+  return true;
+}
 
 }  // namespace
 
 bool SetSwaybgWallpaper(const std::string& path) {
   const std::lock_guard lock(g_changing);
-  // "--image" takes the next argument whole: a path starting with '-' stays a path.
-  const std::optional<pid_t> next =
-      StartTiedProcess("swaybg", {"--mode", "fill", "--image", path});
-  if (!next) return false;
-  if (EndedWithin(*next, kStartUp)) return false;
-  if (g_showing) StopTiedProcess(*g_showing);
-  g_showing = next;
-  return true;
+  ReapEnded();
+  const WlrootsBackground way = ChooseWlrootsBackground(
+      WaylandCompositorName(), SessionSway().has_value(), SessionRunsProgram("hyprpaper"));
+  if (way == WlrootsBackground::SwayIpc && SetSwayBackground(path)) {
+    // sway draws it with a swaybg of its own; any other would cover it.
+    EndSessionSwaybg([](const SwaybgProcess& swaybg) { return swaybg.compositors; });
+    return true;
+  }
+  if (way == WlrootsBackground::Hyprpaper && SetHyprpaperWallpaper(path)) return true;
+  // Also where sway or hyprpaper refused the picture: a swaybg still shows it.
+  return ShowWithOwnSwaybg(path);
 }
 
 }  // namespace host::qt

@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -61,24 +63,55 @@ class SpawnThread {
   std::deque<std::packaged_task<std::optional<pid_t>()>> m_tasks;
 };
 
+// Descriptors a child may keep: standard input, output and error. Anything
+// else Brelo has open (its X and bus connections, the lock file, the bitmap)
+// is not the child's, and would keep those alive for as long as it runs.
+constexpr int kFirstUnsharedDescriptor = 3;
+
+// The highest descriptor number to close where close_range() is missing,
+// read before fork: sysconf() is not safe between fork and exec.
+int DescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 65536;
+  return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
+}
+
+void CloseUnsharedDescriptors(int limit) {
+  if (::syscall(SYS_close_range, kFirstUnsharedDescriptor, ~0U, 0) == 0) return;
+  for (int fd = kFirstUnsharedDescriptor; fd < limit; ++fd) ::close(fd);
+}
+
+// Brelo blocks the termination signals to take them with sigwait; a blocked
+// or ignored signal passes through exec, and the child could not be ended by
+// it, or would not end on a closed pipe.
+void RestoreDefaultSignals() {
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (const int signal : {SIGPIPE, SIGHUP, SIGINT, SIGTERM, SIGQUIT}) ::signal(signal, SIG_DFL);
+}
+
 // Only async-signal-safe calls between fork and exec: the parent has threads.
-std::optional<pid_t> ForkAndExec(const std::string& executable, std::vector<char*>& argv) {
+std::optional<pid_t> ForkAndExec(const std::string& executable, std::vector<char*>& argv,
+                                 Lifetime lifetime) {
+  const int descriptorLimit = DescriptorLimit();
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) return std::nullopt;
   if (child == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(127);  // the parent ended before prctl
-    // Brelo blocks the termination signals to take them with sigwait; the
-    // mask would pass through exec and the child could not be ended by them.
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int null = ::open("/dev/null", O_RDWR);
+    if (lifetime == Lifetime::TiedToBrelo) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(127);  // the parent ended before prctl
+    } else {
+      ::setsid();  // out of Brelo's session and process group: a logout's hangup is not for it
+    }
+    RestoreDefaultSignals();
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null >= 0) {
       ::dup2(null, STDIN_FILENO);
       ::dup2(null, STDOUT_FILENO);
     }
+    CloseUnsharedDescriptors(descriptorLimit);
     ::execv(executable.c_str(), argv.data());
     ::_exit(127);
   }
@@ -92,8 +125,8 @@ int OpenProcessHandle(pid_t process) {
 
 }  // namespace
 
-std::optional<pid_t> StartTiedProcess(const std::string& program,
-                                      const std::vector<std::string>& arguments) {
+std::optional<pid_t> StartProcess(const std::string& program, const std::vector<std::string>& arguments,
+                                  Lifetime lifetime) {
   const QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
   if (found.isEmpty()) return std::nullopt;
   const std::string executable = found.toStdString();
@@ -103,7 +136,7 @@ std::optional<pid_t> StartTiedProcess(const std::string& program,
     std::vector<char*> argv;
     for (std::string& text : strings) argv.push_back(text.data());
     argv.push_back(nullptr);
-    return ForkAndExec(executable, argv);
+    return ForkAndExec(executable, argv, lifetime);
   });
 }
 

@@ -1,4 +1,5 @@
-// Child processes that end when Brelo ends, however it ends.
+// Child processes: tied ones end when Brelo ends, however it ends; lasting
+// ones run on in a session of their own.
 //
 // Threading: any thread. The processes are started from a thread of their
 // own that lives as long as the process: Linux sends a child its parent-death
@@ -14,11 +15,17 @@
 
 namespace host::qt {
 
+enum class Lifetime {
+  TiedToBrelo,  // SIGTERM reaches it when Brelo ends
+  OwnSession,   // runs on after Brelo, outside its session and process group
+};
+
 // Starts `program` (looked up in PATH) with `arguments` as its argument
-// vector, no shell, standard input and output on /dev/null, and SIGTERM set
-// to reach it when Brelo ends. Null when it could not be started.
-std::optional<pid_t> StartTiedProcess(const std::string& program,
-                                      const std::vector<std::string>& arguments);
+// vector, no shell, standard input and output on /dev/null, standard error
+// shared, no other descriptor of Brelo's, and default signal handling. Null
+// when it could not be started. Brelo reaps it while it is Brelo's child.
+std::optional<pid_t> StartProcess(const std::string& program, const std::vector<std::string>& arguments,
+                                  Lifetime lifetime);
 
 // True when `process` ended (and was reaped) within `limit`.
 bool EndedWithin(pid_t process, std::chrono::milliseconds limit);
