@@ -2,12 +2,18 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -50,12 +56,75 @@ struct Frame {
   bool embeddedProfile = false;
 };
 
-bool ExportRow(const Magick::Image& image, std::size_t y, std::size_t columns,
-               std::uint8_t* destination, MagickCore::ExceptionInfo* exception) {
-  return MagickCore::ExportImagePixels(image.constImage(), 0, ssize_t(y), columns, 1, "BGR",
-                                       MagickCore::CharPixel, destination,
-                                       exception) == MagickCore::MagickTrue;
+// Whether the library's pixels are four 16-bit channels, blue first: the
+// layout the vector conversion below reads.
+constexpr bool kSixteenBitBgra =
+    std::is_same_v<MagickCore::Quantum, std::uint16_t> && MAGICK_PIXEL_BGRA == 1 &&
+    sizeof(MagickCore::PixelPacket) == 8;
+
+// `count` pixels as blue, green, red bytes, each channel scaled as the
+// library's exports and encoders scale it.
+void ToBgrBytes(const MagickCore::PixelPacket* pixel, std::size_t count, std::uint8_t* out) {
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  if constexpr (kSixteenBitBgra) {
+    // The library's ((q + 128) - ((q + 128) >> 8)) >> 8 in 16-bit lanes: the
+    // sum saturates only where the result is 255 either way.
+    const __m128i half = _mm_set1_epi16(128);
+    const auto scale = [&](__m128i q) {
+      const __m128i sum = _mm_adds_epu16(q, half);
+      return _mm_srli_epi16(_mm_sub_epi16(sum, _mm_srli_epi16(sum, 8)), 8);
+    };
+    alignas(16) std::uint8_t bgra[16];
+    // Each pixel is stored with a fourth byte that the next pixel overwrites:
+    // the loop leaves at least one pixel to the exact loop below.
+    for (; done + 4 < count; done += 4) {
+      const auto* source = reinterpret_cast<const __m128i*>(pixel + done);
+      const __m128i bytes = _mm_packus_epi16(scale(_mm_loadu_si128(source)),
+                                             scale(_mm_loadu_si128(source + 1)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(bgra), bytes);
+      for (int i = 0; i < 4; ++i) std::memcpy(out + 3 * i, bgra + 4 * i, 4);
+      out += 12;
+    }
+  }
+#endif
+  for (; done < count; ++done) {
+    out[0] = MagickCore::ScaleQuantumToChar(pixel[done].blue);
+    out[1] = MagickCore::ScaleQuantumToChar(pixel[done].green);
+    out[2] = MagickCore::ScaleQuantumToChar(pixel[done].red);
+    out += kBytesPerPixel;
+  }
 }
+
+// Reads the picture's rows where the library keeps them: no copy when they
+// are in memory.
+class PixelReader {
+ public:
+  explicit PixelReader(const Magick::Image& image)
+      : m_exception(MagickCore::AcquireExceptionInfo()),
+        m_view(MagickCore::AcquireVirtualCacheView(image.constImage(), m_exception)) {}
+  ~PixelReader() {
+    if (m_view != nullptr) MagickCore::DestroyCacheView(m_view);
+    MagickCore::DestroyExceptionInfo(m_exception);
+  }
+  PixelReader(const PixelReader&) = delete;
+  PixelReader& operator=(const PixelReader&) = delete;
+
+  // The first `columns` pixels of row `y` as blue, green, red bytes, each
+  // channel scaled exactly as the library's exports and encoders scale it.
+  bool ExportRow(std::size_t y, std::size_t columns, std::uint8_t* destination) {
+    if (m_view == nullptr) return false;
+    const MagickCore::PixelPacket* pixel =
+        MagickCore::GetCacheViewVirtualPixels(m_view, 0, ssize_t(y), columns, 1, m_exception);
+    if (pixel == nullptr) return false;
+    ToBgrBytes(pixel, columns, destination);
+    return true;
+  }
+
+ private:
+  MagickCore::ExceptionInfo* m_exception;
+  MagickCore::CacheView* m_view;
+};
 
 // The encoder's file of the picture's top-left pixel, carrying all the
 // picture's attributes; nothing when the library would not store it as
@@ -85,8 +154,7 @@ std::optional<std::string> EncodeCorner(const Magick::Image& image) {
 // The encoder's frame for the whole picture, from its file of the corner
 // pixel; nothing when that file holds what this writer does not know how to
 // place, or its pixel is not what the export gives.
-std::optional<Frame> EncoderFrame(const Magick::Image& image,
-                                  MagickCore::ExceptionInfo* exception) {
+std::optional<Frame> EncoderFrame(const Magick::Image& image, PixelReader& reader) {
   const std::optional<std::string> corner = EncodeCorner(image);
   if (!corner) return std::nullopt;
   const std::size_t pixelOffset = U32(*corner, kPixelOffsetAt);
@@ -101,7 +169,7 @@ std::optional<Frame> EncoderFrame(const Magick::Image& image,
     return std::nullopt;
   }
   std::uint8_t pixel[kBytesPerPixel] = {};
-  if (!ExportRow(image, 0, 1, pixel, exception) ||
+  if (!reader.ExportRow(0, 1, pixel) ||
       !std::equal(pixel, pixel + kBytesPerPixel, corner->begin() + std::ptrdiff_t(pixelOffset),
                   [](std::uint8_t a, char b) { return a == std::uint8_t(b); })) {
     return std::nullopt;
@@ -141,8 +209,7 @@ bool WriteAllAt(int fd, const void* data, std::size_t length, off_t offset) {
 }
 
 // The rows, bottom row first, in blocks written in the file's order.
-bool WriteRows(const Magick::Image& image, int fd, off_t start,
-               MagickCore::ExceptionInfo* exception) {
+bool WriteRows(const Magick::Image& image, PixelReader& reader, int fd, off_t start) {
   const std::size_t columns = image.columns();
   const std::size_t rows = image.rows();
   const std::size_t stride = RowStride(columns);
@@ -152,7 +219,7 @@ bool WriteRows(const Magick::Image& image, int fd, off_t start,
     const std::size_t count = std::min(rowsPerBlock, rows - first);
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t pictureRow = rows - 1 - (first + i);
-      if (!ExportRow(image, pictureRow, columns, block.data() + i * stride, exception)) {
+      if (!reader.ExportRow(pictureRow, columns, block.data() + i * stride)) {
         return false;
       }
     }
@@ -162,11 +229,6 @@ bool WriteRows(const Magick::Image& image, int fd, off_t start,
   }
   return true;
 }
-
-struct ExceptionHolder {
-  MagickCore::ExceptionInfo* info = MagickCore::AcquireExceptionInfo();
-  ~ExceptionHolder() { MagickCore::DestroyExceptionInfo(info); }
-};
 
 }  // namespace
 
@@ -179,8 +241,8 @@ BitmapRowsResult WriteBitmapRows(const Magick::Image& image, int fd) {
       image.rows() == 0) {
     return BitmapRowsResult::Unsuitable;
   }
-  ExceptionHolder exception;
-  std::optional<Frame> frame = EncoderFrame(image, exception.info);
+  PixelReader reader(image);
+  std::optional<Frame> frame = EncoderFrame(image, reader);
   if (!frame || !SizeFrame(*frame, image.columns(), image.rows())) {
     return BitmapRowsResult::Unsuitable;
   }
@@ -188,7 +250,7 @@ BitmapRowsResult WriteBitmapRows(const Magick::Image& image, int fd) {
   const off_t trailerStart = rowsStart + off_t(RowStride(image.columns()) * image.rows());
   const bool written =
       WriteAllAt(fd, frame->header.data(), frame->header.size(), 0) &&
-      WriteRows(image, fd, rowsStart, exception.info) &&
+      WriteRows(image, reader, fd, rowsStart) &&
       WriteAllAt(fd, frame->trailer.data(), frame->trailer.size(), trailerStart);
   return written ? BitmapRowsResult::Written : BitmapRowsResult::Failed;
 }
