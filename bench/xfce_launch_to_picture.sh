@@ -18,18 +18,7 @@ rounds=${3:-5}
 
 RD_SCREEN_WIDTH=1920
 RD_SCREEN_HEIGHT=1080
-export XDG_CURRENT_DESKTOP=XFCE XDG_SESSION_DESKTOP=xfce DESKTOP_SESSION=xfce
-rd_start_x
-rd_update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
-panel_config=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
-mkdir -p "$panel_config"
-cp /etc/xdg/xfce4/panel/default.xml "$panel_config/xfce4-panel.xml" ||
-  fail "no default panel configuration"
-rd_spawn xfwm4 xfwm4 --compositor=off
-rd_spawn xfce4-panel xfce4-panel
-rd_spawn xfdesktop xfdesktop
-rd_wait_for_bus_name 60 org.xfce.Xfconf || fail "xfconfd did not start"
-rd_wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the panel's status tray did not start"
+rd_start_xfce
 image_properties() { xfconf-query -c xfce4-desktop -l 2>/dev/null | grep 'last-image$'; }
 have_image_properties() { image_properties | grep -q .; }
 wait_for 60 have_image_properties || fail "xfdesktop made no wallpaper setting"

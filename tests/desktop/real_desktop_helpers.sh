@@ -551,3 +551,22 @@ rd_set_picture_and_quit_by_menu() {
   rd_expect_brelo_exit 0 "Quit in the menu"
   rd_note "PASS"
 }
+
+# rd_start_xfce: Xvfb and the Xfce desktop on it (xfwm4 without compositing,
+# the panel in its default layout, so it asks no first-run question, and
+# xfdesktop drawing the background), up to xfconfd and the panel's status tray.
+rd_start_xfce() {
+  export XDG_CURRENT_DESKTOP=XFCE XDG_SESSION_DESKTOP=xfce DESKTOP_SESSION=xfce
+  rd_start_x
+  rd_update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
+  local panel_config=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
+  mkdir -p "$panel_config"
+  cp /etc/xdg/xfce4/panel/default.xml "$panel_config/xfce4-panel.xml" ||
+    fail "no default panel configuration"
+  rd_spawn xfwm4 xfwm4 --compositor=off
+  rd_spawn xfce4-panel xfce4-panel
+  rd_spawn xfdesktop xfdesktop
+  rd_wait_for_bus_name 60 org.xfce.Xfconf || fail "xfconfd did not start"
+  rd_wait_for_bus_name 60 org.kde.StatusNotifierWatcher ||
+    fail "the panel's status tray did not start"
+}

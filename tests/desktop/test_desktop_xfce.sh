@@ -11,21 +11,7 @@ brelo=$(realpath "$1")
 shots=$(dirname "$brelo")/desktop-screenshots
 mkdir -p "$shots"
 
-export XDG_CURRENT_DESKTOP=XFCE XDG_SESSION_DESKTOP=xfce DESKTOP_SESSION=xfce
-rd_start_x
-rd_update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
-
-# The panel's default layout in place, so it asks no first-run question.
-panel_config=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
-mkdir -p "$panel_config"
-cp /etc/xdg/xfce4/panel/default.xml "$panel_config/xfce4-panel.xml" ||
-  fail "no default panel configuration"
-
-rd_spawn xfwm4 xfwm4 --compositor=off
-rd_spawn xfce4-panel xfce4-panel
-rd_spawn xfdesktop xfdesktop
-rd_wait_for_bus_name 60 org.xfce.Xfconf || fail "xfconfd did not start"
-rd_wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the panel's status tray did not start"
+rd_start_xfce
 desktop_drawn() { xdotool search --onlyvisible --class xfdesktop 2>/dev/null | grep -q .; }
 wait_for 60 desktop_drawn || fail "xfdesktop did not draw the desktop"
 
