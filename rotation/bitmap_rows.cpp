@@ -58,9 +58,13 @@ struct Frame {
 
 // Whether the library's pixels are four 16-bit channels, blue first: the
 // layout the vector conversion below reads.
-constexpr bool kSixteenBitBgra =
-    std::is_same_v<MagickCore::Quantum, std::uint16_t> && MAGICK_PIXEL_BGRA == 1 &&
-    sizeof(MagickCore::PixelPacket) == 8;
+#if defined(MAGICK_PIXEL_BGRA)
+constexpr bool kBlueFirst = true;
+#else
+constexpr bool kBlueFirst = false;
+#endif
+constexpr bool kSixteenBitBgra = std::is_same_v<MagickCore::Quantum, std::uint16_t> &&
+                                 kBlueFirst && sizeof(MagickCore::PixelPacket) == 8;
 
 // `count` pixels as blue, green, red bytes, each channel scaled as the
 // library's exports and encoders scale it.
