@@ -27,6 +27,7 @@
 #include "bench/bench_files.h"
 #include "bench/recording_reporter.h"
 #include "rotation/bitmap_conversion.h"
+#include "rotation/bitmap_rows.h"
 #include "rotation/image_library.h"
 #include "rotation/picture_file.h"
 
@@ -100,6 +101,17 @@ Magick::Blob PictureBlob() {
   return Magick::Blob(bytes->data.get(), bytes->size);
 }
 
+// The picture decoded and set up as the converter writes it: 72 dpi, BMP.
+Magick::Image DecodedForBitmap() {
+  Magick::Image image;
+  image.magick("JPEG");
+  image.read(PictureBlob());
+  image.resolutionUnits(Magick::PixelsPerInchResolution);
+  image.density(Magick::Geometry(72, 72));
+  image.magick("BMP");
+  return image;
+}
+
 void RegisterPhases() {
   benchmark::RegisterBenchmark("phase_read_file", [](benchmark::State& state) {
     for (auto _ : state) {
@@ -122,15 +134,23 @@ void RegisterPhases() {
       image.read(blob);
     }
   })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  // The bitmap written as every try writes it, and the library's own
+  // encoder writing the same bytes, for comparison.
   benchmark::RegisterBenchmark("phase_encode_and_write", [](benchmark::State& state) {
-    Magick::Image image;
-    image.magick("JPEG");
-    image.read(PictureBlob());
-    image.resolutionUnits(Magick::PixelsPerInchResolution);
-    image.density(Magick::Geometry(72, 72));
-    image.magick("BMP");
+    const Magick::Image image = DecodedForBitmap();
     for (auto _ : state) {
-      image.write("BMP:" + g_folder + "/phase.bmp");
+      const int fd = open((g_folder + "/phase.bmp").c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (WriteBitmapRows(image, fd) != BitmapRowsResult::Written) {
+        state.SkipWithError("the rows were not written");
+      }
+      close(fd);
+    }
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  benchmark::RegisterBenchmark("library_encoder_and_write", [](benchmark::State& state) {
+    Magick::Image image = DecodedForBitmap();
+    for (auto _ : state) {
+      image.write("BMP:" + g_folder + "/encoder.bmp");
     }
   })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
   benchmark::RegisterBenchmark("phase_fsync_and_rename", [](benchmark::State& state) {
@@ -210,11 +230,18 @@ ChildCost CostOfInProgramConversion() {
   return AwaitChild(child, started);
 }
 
-// Rounds that alternate the two, each side's best round kept: on a machine
-// shared with other work the best round is the one least disturbed.
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Rounds that alternate the two, each in a process of its own. On a machine
+// shared with other work the best round is the one least disturbed; the
+// ratio of each round pairs runs made close in time; the spread (slowest /
+// fastest) says how steady the program is.
 void PrintInterleavedRatios(int rounds) {
-  ChildCost bestOwn{1e9, 1e9, 0};
-  ChildCost bestConvert{1e9, 1e9, 0};
+  std::vector<double> ownWall, ownCpu, convertWall, convertCpu, wallRatios;
   for (int round = 0; round < rounds; ++round) {
     const ChildCost own = CostOfInProgramConversion();
     const ChildCost theirs = CostOfCommand(ConvertCommand());
@@ -222,18 +249,24 @@ void PrintInterleavedRatios(int rounds) {
       std::printf("interleaved rounds: a conversion failed\n");
       return;
     }
-    bestOwn = {std::min(bestOwn.wallSeconds, own.wallSeconds),
-               std::min(bestOwn.cpuSeconds, own.cpuSeconds), own.peakKiB};
-    bestConvert = {std::min(bestConvert.wallSeconds, theirs.wallSeconds),
-                   std::min(bestConvert.cpuSeconds, theirs.cpuSeconds), theirs.peakKiB};
+    ownWall.push_back(own.wallSeconds * 1000);
+    ownCpu.push_back(own.cpuSeconds * 1000);
+    convertWall.push_back(theirs.wallSeconds * 1000);
+    convertCpu.push_back(theirs.cpuSeconds * 1000);
+    wallRatios.push_back(own.wallSeconds / theirs.wallSeconds);
   }
-  std::printf("best of %d alternating rounds, each in its own process (fork / spawn):\n"
-              "  in-program %.0f ms wall, %.0f ms CPU; convert %.0f ms wall, %.0f ms CPU\n"
-              "  ratio in-program / convert: %.2f wall, %.2f CPU (goal at most 1.0)\n",
-              rounds, bestOwn.wallSeconds * 1000, bestOwn.cpuSeconds * 1000,
-              bestConvert.wallSeconds * 1000, bestConvert.cpuSeconds * 1000,
-              bestOwn.wallSeconds / bestConvert.wallSeconds,
-              bestOwn.cpuSeconds / bestConvert.cpuSeconds);
+  const auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  const auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  std::printf("%d alternating rounds, each in its own process (fork / spawn), ms:\n"
+              "  in-program best %.0f wall, %.0f CPU, median %.0f wall; convert best %.0f wall, "
+              "%.0f CPU, median %.0f wall\n"
+              "  ratio in-program / convert: best %.2f wall, %.2f CPU; median of rounds %.2f "
+              "(%.2f-%.2f) (goal at most 1.0)\n"
+              "  in-program spread (slowest / fastest round): %.2f wall, %.2f CPU\n",
+              rounds, best(ownWall), best(ownCpu), MedianOf(ownWall), best(convertWall),
+              best(convertCpu), MedianOf(convertWall), best(ownWall) / best(convertWall),
+              best(ownCpu) / best(convertCpu), MedianOf(wallRatios), best(wallRatios),
+              worst(wallRatios), worst(ownWall) / best(ownWall), worst(ownCpu) / best(ownCpu));
 }
 
 // The in-program conversion's peak, in a forked child of this small process.
@@ -325,6 +358,10 @@ int main(int argc, char** argv) {
     if (s.count(phase)) std::printf(" %s %.1f;", phase + 6, s[phase] * 1000);
   }
   std::printf("\n");
+  if (s.count("phase_encode_and_write") && s.count("library_encoder_and_write")) {
+    std::printf("time ratio rows written / library encoder: %.2f\n",
+                s["phase_encode_and_write"] / s["library_encoder_and_write"]);
+  }
   if (s.count("refuse_300_bytes_claiming_16000x8000")) {
     std::printf("refusal of a 300-byte file claiming 16000x8000: %.2f ms\n",
                 s["refuse_300_bytes_claiming_16000x8000"] * 1000);

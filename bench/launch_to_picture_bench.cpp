@@ -136,6 +136,27 @@ void BM_Round(benchmark::State& state) {
   }
 }
 
+// Slowest over fastest round: how steady a program is (goal at most 1.3).
+void PrintSpread(const char* what, const std::vector<double>& values) {
+  if (values.empty()) return;
+  const auto [fastest, slowest] = std::minmax_element(values.begin(), values.end());
+  std::printf("  spread of %s (slowest / fastest of %zu rounds): %.2f (%.0f-%.0f ms)\n", what,
+              values.size(), *slowest / *fastest, *fastest, *slowest);
+}
+
+// Brelo / `other` within each round, where both set a picture in it: runs
+// close in time, so a load that comes and goes touches both alike.
+void PrintRoundRatios(const std::string& other) {
+  const std::vector<double>& own = g_pictureMs["brelo"];
+  const std::vector<double>& theirs = g_pictureMs[other];
+  if (own.empty() || own.size() != theirs.size()) return;
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < own.size(); ++i) ratios.push_back(own[i] / theirs[i]);
+  const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+  std::printf("  Brelo / %s round by round: median %.2f, %.2f-%.2f\n", other.c_str(),
+              Median(ratios), *lowest, *highest);
+}
+
 void PrintRatios() {
   const double brelo = Median(g_pictureMs["brelo"]);
   std::printf("\nlaunch to picture, medians of %zu rounds (ms), and Brelo / it:\n",
@@ -150,6 +171,8 @@ void PrintRatios() {
   }
   const double feh = Median(g_pictureMs["feh"]);
   if (feh > 0) std::printf("  goal Brelo / feh <= 1.5 (aim 1.0): %.2f\n", brelo / feh);
+  PrintRoundRatios("feh");
+  PrintSpread("brelo's launch to picture", g_pictureMs["brelo"]);
   const double breloDock = Median(g_dockMs["brelo"]);
   const double minimalDock = Median(g_dockMs["minimal Qt tray"]);
   std::printf("start-up to the docked icon, medians (ms): brelo %.0f, minimal Qt tray %.0f\n",
@@ -157,6 +180,7 @@ void PrintRatios() {
   if (minimalDock > 0) {
     std::printf("  goal Brelo / minimal <= 1.3: %.2f\n", breloDock / minimalDock);
   }
+  PrintSpread("brelo's start-up to the docked icon", g_dockMs["brelo"]);
   const double conversion = Median(g_conversionMs);
   if (breloDock > 0) {
     std::printf("Brelo's pass after docking: %.0f ms, of which the conversion (Magick++ read "

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/winapi/process_temporary_folder.h"
+#include "rotation/bitmap_rows.h"
 #include "rotation/picture_file.h"
 #include "rotation/replacement_file.h"
 
@@ -117,7 +118,8 @@ bool WriteBitmapThroughMemory(Magick::Image& image, int fd) {
 }
 
 // Writes the bitmap into the open file `fd`, never by a name that comes from
-// outside. The encoder writes straight into the file where it can reach it.
+// outside: row by row where the encoder would write plain 24-bit rows, else
+// by the encoder, straight into the file where it can reach it.
 bool WriteBitmap(Magick::Image& image, int fd) {
   image.resolutionUnits(Magick::PixelsPerInchResolution);
   image.density(Magick::Geometry(72, 72));
@@ -125,6 +127,11 @@ bool WriteBitmap(Magick::Image& image, int fd) {
   // decoder kept, the bitmap is its header and pixel rows only.
   image.strip();
   image.magick(kBitmapCoder);
+  switch (WriteBitmapRows(image, fd)) {
+    case BitmapRowsResult::Written: return true;
+    case BitmapRowsResult::Failed: return false;
+    case BitmapRowsResult::Unsuitable: break;
+  }
   const std::optional<std::string> path = DescriptorPath(fd);
   if (!path) {
     return WriteBitmapThroughMemory(image, fd);

@@ -754,6 +754,25 @@ CONFIG
   update_bus_environment DBUS_SYSTEM_BUS_ADDRESS
 }
 
+# start_xfce: Xvfb and the Xfce desktop on it (xfwm4 without compositing,
+# the panel in its default layout, so it asks no first-run question, and
+# xfdesktop drawing the background), up to xfconfd and the panel's status tray.
+start_xfce() {
+  export XDG_CURRENT_DESKTOP=XFCE XDG_SESSION_DESKTOP=xfce DESKTOP_SESSION=xfce
+  start_x
+  update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
+  local panel_config=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
+  mkdir -p "$panel_config"
+  cp /etc/xdg/xfce4/panel/default.xml "$panel_config/xfce4-panel.xml" ||
+    fail "no default panel configuration"
+  spawn xfwm4 xfwm4 --compositor=off
+  spawn xfce4-panel xfce4-panel
+  spawn xfdesktop xfdesktop
+  wait_for_bus_name 60 org.xfce.Xfconf || fail "xfconfd did not start"
+  wait_for_bus_name 60 org.kde.StatusNotifierWatcher ||
+    fail "the panel's status tray did not start"
+}
+
 # ---- Brelo's StatusNotifierItem and its exported menu ---------------------------
 
 # item_registered: Brelo's item as the desktop's watcher lists it: sets ITEM

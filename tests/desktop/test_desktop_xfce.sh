@@ -11,21 +11,7 @@ brelo=$(realpath "$1")
 shots=$(dirname "$brelo")/desktop-screenshots
 mkdir -p "$shots"
 
-export XDG_CURRENT_DESKTOP=XFCE XDG_SESSION_DESKTOP=xfce DESKTOP_SESSION=xfce
-start_x
-update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
-
-# The panel's default layout in place, so it asks no first-run question.
-panel_config=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
-mkdir -p "$panel_config"
-cp /etc/xdg/xfce4/panel/default.xml "$panel_config/xfce4-panel.xml" ||
-  fail "no default panel configuration"
-
-spawn xfwm4 xfwm4 --compositor=off
-spawn xfce4-panel xfce4-panel
-spawn xfdesktop xfdesktop
-wait_for_bus_name 60 org.xfce.Xfconf || fail "xfconfd did not start"
-wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the panel's status tray did not start"
+start_xfce
 wait_for 60 class_shown xfdesktop || fail "xfdesktop did not draw the desktop"
 
 # The default panel runs along the top of the screen.

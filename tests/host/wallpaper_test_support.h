@@ -71,6 +71,7 @@ class ReadyProcess {
   ReadyProcess& operator=(const ReadyProcess&) = delete;
   // The line printed when ready; empty when it failed to start or timed out.
   const QString& readyLine() const { return m_readyLine; }
+  qint64 processId() const { return m_process.processId(); }
 
  private:
   QProcess m_process;

@@ -1,11 +1,13 @@
 // The root window method against a real X server (Xvfb), read back by pixels.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 
 #include "bitmap_fixture.h"
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
+#include "platform/host/qt/wallpaper/x11_shared_image.h"
 #include "wallpaper_test_support.h"
 
 namespace host::qt {
@@ -59,6 +62,7 @@ class XServer {
   }
 
   const std::string& display() const { return m_display; }
+  qint64 pid() const { return m_server.processId(); }
   int width() const { return screen()->width_in_pixels; }
   int height() const { return screen()->height_in_pixels; }
   xcb_connection_t* connection() const { return m_connection; }
@@ -159,6 +163,18 @@ void ExpectScreenShows(const XServer& server, const QColor& colour) {
   }
 }
 
+// How many mappings of Brelo's shared picture memory the process `pid` holds:
+// in the X server, one for each pixmap made of it.
+int SharedPictureMappings(qint64 pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const std::string name = std::string("/memfd:") + kSharedPictureName;
+  int count = 0;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(name) != std::string::npos) ++count;
+  }
+  return count;
+}
+
 ScopedEnvironment X11OnlySession(const std::string& display) {
   return ScopedEnvironment({{"DISPLAY", display},
                             {"XDG_CURRENT_DESKTOP", std::nullopt},
@@ -238,6 +254,38 @@ TEST(RootWallpaper, SendsALargeScreenInPiecesWithoutSharedMemory) {
   ASSERT_TRUE(SetOnWorker(bitmap));
 
   ExpectScreenShows(server, QColor(250, 200, 10));
+}
+
+// Where the server offers pixmaps over shared memory, the wallpaper's pixmap
+// is that memory, scaled into once and never sent; a server without MIT-SHM
+// gets the pixels over the connection. Either way the second change frees
+// the first picture's memory, and Brelo keeps none of it.
+TEST(RootWallpaper, PixmapIsSharedMemoryWhereTheServerOffersIt) {
+  struct PathCase {
+    const char* name;
+    bool sharedMemory;    // the server offers MIT-SHM
+    int serverMappings;   // of the shared picture, while it is the wallpaper
+  } const cases[] = {
+      {"MIT-SHM with shared pixmaps", true, 1},
+      {"no MIT-SHM", false, 0},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    XServer server(24, kScreenWidth, kScreenHeight, c.sharedMemory);
+    ASSERT_FALSE(xcb_connection_has_error(server.connection()));
+    TempDir dir;
+    const std::string bitmap = dir / "zidovarer.bmp";
+    const auto environment = X11OnlySession(server.display());
+
+    for (const QColor& colour : {QColor(200, 30, 30), QColor(30, 30, 200)}) {
+      wallpaper_test::WriteBitmap(bitmap, 64, 48, colour);
+      ASSERT_TRUE(SetOnWorker(bitmap));
+
+      ExpectScreenShows(server, colour);
+      EXPECT_EQ(SharedPictureMappings(server.pid()), c.serverMappings);
+      EXPECT_EQ(SharedPictureMappings(getpid()), 0);
+    }
+  }
 }
 
 // How earlier setters leave their pixmap, and whether the change may free it.

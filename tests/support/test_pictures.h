@@ -23,6 +23,19 @@ inline std::string MakeJpegBytes(std::size_t width, std::size_t height, int qual
   return std::string(static_cast<const char*>(blob.data()), blob.length());
 }
 
+// JPEG bytes of a grey `width` x `height` gradient: one channel, which the
+// library decodes into a picture with a table of colours.
+inline std::string MakeGreyJpegBytes(std::size_t width, std::size_t height) {
+  Magick::Image image;
+  image.size(Magick::Geometry(width, height));
+  image.read("gradient:black-white");
+  image.colorSpace(Magick::GRAYColorspace);
+  image.magick("JPEG");
+  Magick::Blob blob;
+  image.write(&blob);
+  return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
 inline std::string MakePngBytes(std::size_t width, std::size_t height) {
   Magick::Image image(Magick::Geometry(width, height), Magick::Color("green"));
   image.magick("PNG");

@@ -198,9 +198,10 @@ TEST_F(BitmapConversionTest, UnwritableBitmapFolderFails) {
 // Where a system policy forbids the encoder to open the file again by its
 // descriptor's name, the bitmap is encoded in memory instead, byte for byte
 // the same. (The policy stays for the rest of the process; conversions after
-// it take the memory way, with the same results.)
+// it take the memory way, with the same results.) A grey picture, which the
+// encoder writes itself with a table of colours.
 TEST_F(BitmapConversionTest, PolicyAgainstDescriptorNamesGivesTheSameBitmap) {
-  std::string picture = m_tree.AddFile("in/a.jpg", MakeJpegBytes(37, 23));
+  std::string picture = m_tree.AddFile("in/a.jpg", testing_support::MakeGreyJpegBytes(37, 23));
   ASSERT_TRUE(ConvertPictureToBitmap(picture, Bitmap()));
   const std::string direct = ReadAll(Bitmap());
 

@@ -1,8 +1,9 @@
 #include "platform/host/qt/wallpaper/x11_shared_image.h"
 
-#include <sys/ipc.h>
+#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/shm.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/shm.h>
 
 #include <cstdlib>
@@ -16,19 +17,43 @@ bool Succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
   return error == nullptr;
 }
 
-bool HasSharedMemory(xcb_connection_t* connection) {
-  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
-  return extension != nullptr && extension->present != 0;
+// Descriptors travel only over a local socket; on TCP (ssh's forwarding, say)
+// trying would break the connection.
+bool CanPassDescriptors(xcb_connection_t* connection) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  return getsockname(xcb_get_file_descriptor(connection), reinterpret_cast<sockaddr*>(&address),
+                     &length) == 0 &&
+         address.ss_family == AF_UNIX;
 }
 
-// Whether the server can make a ZPixmap pixmap whose pixels are a segment.
-bool ServerDrawsFromSegments(xcb_connection_t* connection) {
+// Whether the server takes memory files (1.2) and makes ZPixmap pixmaps of them.
+bool ServerMakesPixmapsOfMemoryFiles(xcb_connection_t* connection) {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+  if (extension == nullptr || extension->present == 0 || !CanPassDescriptors(connection)) {
+    return false;
+  }
   xcb_shm_query_version_reply_t* reply =
       xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
-  const bool shared = reply != nullptr && reply->shared_pixmaps != 0 &&
-                      reply->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
+  const bool able = reply != nullptr &&
+                    (reply->major_version > 1 ||
+                     (reply->major_version == 1 && reply->minor_version >= 2)) &&
+                    reply->shared_pixmaps != 0 && reply->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
   std::free(reply);
-  return shared;
+  return able;
+}
+
+// A memory file of exactly `size` bytes that neither side can shrink: the
+// server would fault on pages cut off under its mapping.
+int MakeMemoryFile(std::size_t size) {
+  const int fd = memfd_create(kSharedPictureName, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  if (ftruncate(fd, off_t(size)) != 0 ||
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -39,62 +64,42 @@ SharedPicture::SharedPicture(xcb_connection_t* connection, int width, int height
 
 std::unique_ptr<SharedPicture> SharedPicture::Attach(xcb_connection_t* connection, int width,
                                                      int height, std::size_t bytesPerRow) {
-  if (width <= 0 || height <= 0 || !HasSharedMemory(connection)) return nullptr;
-  const std::size_t size = bytesPerRow * std::size_t(height);
-  const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-  if (id < 0) return nullptr;
+  if (width <= 0 || height <= 0 || !ServerMakesPixmapsOfMemoryFiles(connection)) return nullptr;
   std::unique_ptr<SharedPicture> picture(new SharedPicture(connection, width, height, bytesPerRow));
-  void* address = shmat(id, nullptr, 0);
-  if (address != reinterpret_cast<void*>(-1)) {
-    picture->m_address = static_cast<std::uint8_t*>(address);
-    // All pages in one call: taking their first-touch faults one by one
-    // costs more than the scaling that fills them.
-    madvise(address, size, MADV_POPULATE_WRITE);
-    picture->m_attached = xcb_generate_id(connection);
-    // A server on another machine cannot attach the segment: the error says so.
-    if (!Succeeded(connection, xcb_shm_attach_checked(connection, picture->m_attached,
-                                                      std::uint32_t(id), 1))) {
-      picture->m_attached = 0;
-    }
+  picture->m_size = bytesPerRow * std::size_t(height);
+  const int fd = MakeMemoryFile(picture->m_size);
+  if (fd < 0) return nullptr;
+  void* address = mmap(nullptr, picture->m_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (address == MAP_FAILED) {
+    close(fd);
+    return nullptr;
   }
-  // Marked for removal at once: the segment goes when the last user detaches.
-  shmctl(id, IPC_RMID, nullptr);
-  if (picture->m_attached == 0) return nullptr;
+  picture->m_address = static_cast<std::uint8_t*>(address);
+  // All pages in one call: taking their first-touch faults one by one costs
+  // more than the scaling that fills them.
+  madvise(address, picture->m_size, MADV_POPULATE_WRITE);
+  picture->m_attached = xcb_generate_id(connection);
+  // The connection closes the descriptor once sent. Read-write: the server
+  // refuses a pixmap over memory attached read-only.
+  if (!Succeeded(connection, xcb_shm_attach_fd_checked(connection, picture->m_attached, fd,
+                                                       /*read_only=*/0))) {
+    picture->m_attached = 0;
+    return nullptr;
+  }
   return picture;
 }
 
 SharedPicture::~SharedPicture() {
-  // A pixmap made from the segment keeps it attached in the server.
+  // A pixmap made from the memory keeps it attached in the server.
   if (m_attached != 0) xcb_shm_detach(m_connection, m_attached);
-  if (m_address != nullptr) shmdt(m_address);
+  if (m_address != nullptr) munmap(m_address, m_size);
 }
 
 std::optional<xcb_pixmap_t> SharedPicture::MakePixmap(xcb_window_t root, std::uint8_t depth) {
   const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-  if (ServerDrawsFromSegments(m_connection) &&
-      Succeeded(m_connection,
-                xcb_shm_create_pixmap_checked(m_connection, pixmap, root, std::uint16_t(m_width),
-                                              std::uint16_t(m_height), depth, m_attached, 0))) {
-    return pixmap;
-  }
-  // The server keeps a copy of its own instead.
   if (!Succeeded(m_connection,
-                 xcb_create_pixmap_checked(m_connection, depth, pixmap, root,
-                                           std::uint16_t(m_width), std::uint16_t(m_height)))) {
-    return std::nullopt;
-  }
-  const xcb_gcontext_t gc = xcb_generate_id(m_connection);
-  const bool put =
-      Succeeded(m_connection, xcb_create_gc_checked(m_connection, gc, pixmap, 0, nullptr)) &&
-      // Checked: the reply comes after the server has copied the picture.
-      Succeeded(m_connection,
-                xcb_shm_put_image_checked(m_connection, pixmap, gc, std::uint16_t(m_width),
-                                          std::uint16_t(m_height), 0, 0, std::uint16_t(m_width),
-                                          std::uint16_t(m_height), 0, 0, depth,
-                                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_attached, 0));
-  xcb_free_gc(m_connection, gc);
-  if (!put) {
-    xcb_free_pixmap(m_connection, pixmap);
+                 xcb_shm_create_pixmap_checked(m_connection, pixmap, root, std::uint16_t(m_width),
+                                               std::uint16_t(m_height), depth, m_attached, 0))) {
     return std::nullopt;
   }
   return pixmap;

@@ -1,7 +1,13 @@
-// A screen-sized picture in shared memory that the X server has attached
-// (MIT-SHM): the picture is scaled straight into it, and where the server can
-// draw from shared memory the segment becomes the wallpaper's pixmap itself,
-// so the pixels are never copied.
+// A screen-sized picture in memory shared with the X server, which becomes
+// the wallpaper's pixmap itself (MIT-SHM 1.2: an anonymous memory file passed
+// over the connection, attached read-write, then ShmCreatePixmap): the
+// picture is scaled straight into it and never copied.
+//
+// Only that way is offered. A server without it (on another machine, with
+// MIT-SHM older than 1.2 or without shared pixmaps) gets no shared picture,
+// and the caller sends the pixels over the connection instead. The memory has
+// no name outside the two processes, so a kill at any moment leaves nothing
+// behind: it goes with the last of the file's mappings.
 //
 // Threading: any thread, on a connection that thread uses.
 #pragma once
@@ -16,10 +22,14 @@
 
 namespace host::qt {
 
+// The name the memory file carries, seen in /proc/<pid>/maps of each process
+// that maps it (the X server's included, for as long as the pixmap lives).
+inline constexpr char kSharedPictureName[] = "brelo-root-picture";
+
 class SharedPicture {
  public:
-  // A segment of `height` rows of `bytesPerRow` bytes, attached by the server;
-  // null when the server has no MIT-SHM, is on another machine, or refuses.
+  // Memory for `height` rows of `bytesPerRow` bytes, attached read-write by
+  // the server; null when the server cannot make a pixmap of it (see above).
   static std::unique_ptr<SharedPicture> Attach(xcb_connection_t* connection, int width,
                                                int height, std::size_t bytesPerRow);
   ~SharedPicture();
@@ -30,9 +40,9 @@ class SharedPicture {
   std::uint8_t* Pixels() const { return m_address; }
   std::size_t BytesPerRow() const { return m_bytesPerRow; }
 
-  // A pixmap of `depth` on `root`'s screen holding the picture, or none on
-  // error. The pixmap keeps the segment for as long as it lives, however this
-  // process ends; the pixels must not change once it is made.
+  // A pixmap of `depth` on `root`'s screen whose pixels are this memory, or
+  // none on error. The pixmap keeps the memory for as long as it lives,
+  // however this process ends; the pixels must not change once it is made.
   std::optional<xcb_pixmap_t> MakePixmap(xcb_window_t root, std::uint8_t depth);
 
  private:
@@ -42,6 +52,7 @@ class SharedPicture {
   int m_width;
   int m_height;
   std::size_t m_bytesPerRow;
+  std::size_t m_size = 0;
   std::uint8_t* m_address = nullptr;
   xcb_shm_seg_t m_attached = 0;
 };

@@ -1,0 +1,143 @@
+// The bitmap written row by row is the image library's own BMP, byte for
+// byte, and pictures the library stores otherwise are left to its encoder.
+#include "rotation/bitmap_rows.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <Magick++.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "rotation/bitmap_conversion.h"
+#include "rotation/image_library.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using testing_support::TempTree;
+
+enum class Kind { Colour, ColourWithProfile, Grey, Cmyk };
+
+struct PictureCase {
+  const char* name;
+  Kind kind;
+  std::size_t width, height;
+  BitmapRowsResult way;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
+// A profile's bytes as a camera might embed them; the library keeps them as they are.
+std::string ProfileBytes() {
+  std::string profile(560, '\0');
+  for (std::size_t i = 0; i < profile.size(); ++i) profile[i] = char(i * 7 + 3);
+  return profile;
+}
+
+std::string MakeJpeg(const PictureCase& c) {
+  Magick::Image image;
+  image.size(Magick::Geometry(c.width, c.height));
+  image.read("gradient:red-blue");
+  image.addNoise(Magick::UniformNoise);  // detail everywhere, so every byte of a row counts
+  switch (c.kind) {
+    case Kind::Colour: break;
+    case Kind::ColourWithProfile: {
+      const std::string bytes = ProfileBytes();
+      MagickCore::StringInfo* profile = MagickCore::AcquireStringInfo(bytes.size());
+      MagickCore::SetStringInfoDatum(profile, reinterpret_cast<const unsigned char*>(bytes.data()));
+      MagickCore::SetImageProfile(image.image(), "icc", profile);
+      MagickCore::DestroyStringInfo(profile);
+      break;
+    }
+    case Kind::Grey: image.colorSpace(Magick::GRAYColorspace); break;
+    case Kind::Cmyk: image.colorSpace(Magick::CMYKColorspace); break;
+  }
+  image.quality(90);
+  image.magick("JPEG");
+  Magick::Blob blob;
+  image.write(&blob);
+  return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+// The picture as the converter holds it before writing: decoded, 72 dpi, BMP.
+Magick::Image Decoded(const std::string& jpeg) {
+  Magick::Image image;
+  image.magick("JPEG");
+  image.read(Magick::Blob(jpeg.data(), jpeg.size()));
+  image.resolutionUnits(Magick::PixelsPerInchResolution);
+  image.density(Magick::Geometry(72, 72));
+  image.magick("BMP");
+  return image;
+}
+
+std::string EncodersBitmap(const Magick::Image& decoded) {
+  Magick::Image copy(decoded);
+  Magick::Blob blob;
+  copy.write(&blob);
+  return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class BitmapRowsTest : public testing::TestWithParam<PictureCase> {
+ protected:
+  static void SetUpTestSuite() { InitializeImageLibrary("brelo_tests"); }
+  TempTree m_tree;
+};
+
+TEST_P(BitmapRowsTest, WritesTheEncodersBytesOrLeavesThePictureToIt) {
+  const PictureCase& c = GetParam();
+  const std::string jpeg = MakeJpeg(c);
+  const Magick::Image decoded = Decoded(jpeg);
+  const std::string expected = EncodersBitmap(decoded);
+  if (c.kind == Kind::ColourWithProfile) {
+    ASSERT_TRUE(expected.ends_with(ProfileBytes()));
+  }
+  const std::string rowsPath = m_tree.Path("rows.bmp");
+  const int fd = open(rowsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+
+  EXPECT_EQ(WriteBitmapRows(decoded, fd), c.way);
+  close(fd);
+  if (c.way == BitmapRowsResult::Written) {
+    EXPECT_TRUE(ReadAll(rowsPath) == expected) << "differs from the encoder's bitmap";
+  } else {
+    EXPECT_EQ(ReadAll(rowsPath), "");
+  }
+
+  // The whole conversion, whichever way it takes, gives the encoder's bitmap.
+  const std::string picture = m_tree.AddFile("in/picture.jpg", jpeg);
+  ASSERT_TRUE(ConvertPictureToBitmap(picture, m_tree.Path("out/zidovarer.bmp")));
+  EXPECT_TRUE(ReadAll(m_tree.Path("out/zidovarer.bmp")) == expected)
+      << "conversion differs from the encoder's bitmap";
+}
+
+constexpr auto kWritten = BitmapRowsResult::Written;
+constexpr auto kUnsuitable = BitmapRowsResult::Unsuitable;
+
+// Widths of every remainder by four (rows padded by 0 to 3 bytes), pictures of
+// one row and one column, and rows across several of the writer's blocks.
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, BitmapRowsTest,
+    testing::Values(PictureCase{"Colour1x1", Kind::Colour, 1, 1, kWritten},
+                    PictureCase{"Colour1x9", Kind::Colour, 1, 9, kWritten},
+                    PictureCase{"Colour2x3", Kind::Colour, 2, 3, kWritten},
+                    PictureCase{"Colour3x1", Kind::Colour, 3, 1, kWritten},
+                    PictureCase{"Colour4x5", Kind::Colour, 4, 5, kWritten},
+                    PictureCase{"Colour37x23", Kind::Colour, 37, 23, kWritten},
+                    PictureCase{"Colour2001x700", Kind::Colour, 2001, 700, kWritten},
+                    PictureCase{"Colour1500x1002", Kind::Colour, 1500, 1002, kWritten},
+                    PictureCase{"ColourWithProfile33x17", Kind::ColourWithProfile, 33, 17,
+                                kWritten},
+                    PictureCase{"Grey35x21", Kind::Grey, 35, 21, kUnsuitable},
+                    PictureCase{"Cmyk31x19", Kind::Cmyk, 31, 19, kUnsuitable}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+}  // namespace
