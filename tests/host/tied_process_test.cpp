@@ -44,6 +44,15 @@ bool HangsUpWithin(int readEnd, std::chrono::milliseconds limit) {
   return ::poll(&end, 1, static_cast<int>(limit.count())) == 1 && (end.revents & POLLHUP) != 0;
 }
 
+int HighestDescriptor(pid_t process) {
+  int highest = -1;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+    highest = std::max(highest, std::stoi(entry.path().filename().string()));
+  }
+  return highest;
+}
+
 class EveryLifetime : public ::testing::TestWithParam<Lifetime> {};
 
 TEST_P(EveryLifetime, KeepsNoDescriptorOfBrelosButTheStandardOnes) {
@@ -56,10 +65,10 @@ TEST_P(EveryLifetime, KeepsNoDescriptorOfBrelosButTheStandardOnes) {
   // The pipe hangs up once no process holds its writing end.
   EXPECT_TRUE(HangsUpWithin(pipeEnds[0], kDeadline)) << "the started program kept Brelo's pipe";
   ASSERT_TRUE(RunsExecutable(*sleeper, Sleep()));
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(*sleeper) + "/fd", error)) {
-    EXPECT_LE(std::stoi(entry.path().filename().string()), STDERR_FILENO) << "descriptor " << entry.path();
-  }
+  // The program itself may open a file for a moment as it starts (its
+  // locale); one of Brelo's would stay.
+  EXPECT_TRUE(wallpaper_test::WaitUntil([&] { return HighestDescriptor(*sleeper) <= STDERR_FILENO; }, kDeadline))
+      << "the started program keeps descriptor " << HighestDescriptor(*sleeper);
   ::close(pipeEnds[0]);
   StopTiedProcess(*sleeper);
 }

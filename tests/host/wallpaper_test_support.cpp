@@ -133,16 +133,26 @@ bool IsRunning(pid_t process) {
   return state != "Z" && state != "X";
 }
 
-bool RunsExecutable(pid_t process, const std::string& path) {
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   using namespace std::chrono_literals;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  const std::string image = "/proc/" + std::to_string(process) + "/exe";
-  while (std::chrono::steady_clock::now() < deadline && IsRunning(process)) {
-    std::error_code error;
-    if (std::filesystem::read_symlink(image, error) == path) return true;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(5ms);
   }
-  return false;
+  return true;
+}
+
+bool RunsExecutable(pid_t process, const std::string& path) {
+  using namespace std::chrono_literals;
+  const std::string image = "/proc/" + std::to_string(process) + "/exe";
+  bool runs = false;
+  WaitUntil([&] {
+    std::error_code error;
+    runs = std::filesystem::read_symlink(image, error) == path;
+    return runs || !IsRunning(process);
+  }, 20s);
+  return runs;
 }
 
 std::string ProcessStatusField(pid_t process, const std::string& name) {

@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -94,6 +96,8 @@ class PrivateSessionBus {
 
 // Alive and not a zombie waiting to be reaped.
 bool IsRunning(pid_t process);
+// Asks `condition` until it holds or `limit` has passed; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 // Waits (up to 20 s) until `process` runs the executable at `path`: what it
 // copied from its parent at fork is gone by then. False if it ended first.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -76,9 +77,14 @@ int DescriptorLimit() {
   return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
 }
 
-void CloseUnsharedDescriptors(int limit) {
-  if (::syscall(SYS_close_range, kFirstUnsharedDescriptor, ~0U, 0) == 0) return;
-  for (int fd = kFirstUnsharedDescriptor; fd < limit; ++fd) ::close(fd);
+// Closes every descriptor from 3 on but `keep`, which is close-on-exec.
+void CloseUnsharedDescriptors(int keep, int limit) {
+  const bool below = keep == kFirstUnsharedDescriptor ||
+                     ::syscall(SYS_close_range, kFirstUnsharedDescriptor, keep - 1, 0) == 0;
+  if (below && ::syscall(SYS_close_range, keep + 1, ~0U, 0) == 0) return;
+  for (int fd = kFirstUnsharedDescriptor; fd < limit; ++fd) {
+    if (fd != keep) ::close(fd);
+  }
 }
 
 // Brelo blocks the termination signals to take them with sigwait; a blocked
@@ -91,13 +97,35 @@ void RestoreDefaultSignals() {
   for (const int signal : {SIGPIPE, SIGHUP, SIGINT, SIGTERM, SIGQUIT}) ::signal(signal, SIG_DFL);
 }
 
+// Waits until the child has run its program, so it is in its own session
+// and holds only its own descriptors by then, or has failed to: the child
+// reports a failed exec through a close-on-exec pipe that a successful exec
+// closes.
+bool ExecSucceeded(pid_t child, int statusRead) {
+  int error = 0;
+  ssize_t got;
+  do {
+    got = ::read(statusRead, &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  ::close(statusRead);
+  if (got != static_cast<ssize_t>(sizeof error)) return true;
+  ::waitpid(child, nullptr, 0);
+  return false;
+}
+
 // Only async-signal-safe calls between fork and exec: the parent has threads.
 std::optional<pid_t> ForkAndExec(const std::string& executable, std::vector<char*>& argv,
                                  Lifetime lifetime) {
   const int descriptorLimit = DescriptorLimit();
   const pid_t parent = ::getpid();
+  int status[2];
+  if (::pipe2(status, O_CLOEXEC) != 0) return std::nullopt;
   const pid_t child = ::fork();
-  if (child < 0) return std::nullopt;
+  if (child < 0) {
+    ::close(status[0]);
+    ::close(status[1]);
+    return std::nullopt;
+  }
   if (child == 0) {
     if (lifetime == Lifetime::TiedToBrelo) {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -111,10 +139,14 @@ std::optional<pid_t> ForkAndExec(const std::string& executable, std::vector<char
       ::dup2(null, STDIN_FILENO);
       ::dup2(null, STDOUT_FILENO);
     }
-    CloseUnsharedDescriptors(descriptorLimit);
+    CloseUnsharedDescriptors(status[1], descriptorLimit);
     ::execv(executable.c_str(), argv.data());
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(status[1], &error, sizeof error);
     ::_exit(127);
   }
+  ::close(status[1]);
+  if (!ExecSucceeded(child, status[0])) return std::nullopt;
   return child;
 }
 
