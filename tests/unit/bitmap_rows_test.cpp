@@ -112,10 +112,13 @@ TEST_P(BitmapRowsTest, WritesTheEncodersBytesOrLeavesThePictureToIt) {
     EXPECT_EQ(ReadAll(rowsPath), "");
   }
 
-  // The whole conversion, whichever way it takes, gives the encoder's bitmap.
+  // The whole conversion, whichever way it takes, gives the encoder's bitmap
+  // of the picture without its profiles.
+  Magick::Image pixelsOnly(decoded);
+  pixelsOnly.strip();
   const std::string picture = m_tree.AddFile("in/picture.jpg", jpeg);
   ASSERT_TRUE(ConvertPictureToBitmap(picture, m_tree.Path("out/zidovarer.bmp")));
-  EXPECT_TRUE(ReadAll(m_tree.Path("out/zidovarer.bmp")) == expected)
+  EXPECT_TRUE(ReadAll(m_tree.Path("out/zidovarer.bmp")) == EncodersBitmap(pixelsOnly))
       << "conversion differs from the encoder's bitmap";
 }
 
