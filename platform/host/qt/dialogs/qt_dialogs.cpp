@@ -91,6 +91,10 @@ void QtDialogs::SetFocus(WindowId dialog, WindowId control) {
   if (DialogWindowWidget* widget = Find(dialog)) widget->FocusControl(control);
 }
 
+void QtDialogs::SelectControlText(WindowId dialog, WindowId control, int start, int end) {
+  if (DialogWindowWidget* widget = Find(dialog)) widget->SelectControlText(control, start, end);
+}
+
 DialogBaseUnits QtDialogs::BaseUnits(const std::string& fontName, int pointSize) {
   return BaseUnitsOf(DialogFont(fontName, pointSize));
 }

@@ -25,6 +25,7 @@ class QtDialogs final : public DialogHost {
                       const std::vector<std::string_view>& pngImages) override;
   void SetDialogIcon(WindowId dialog, const std::vector<std::string_view>& pngImages) override;
   void SetFocus(WindowId dialog, WindowId control) override;
+  void SelectControlText(WindowId dialog, WindowId control, int start, int end) override;
   DialogBaseUnits BaseUnits(const std::string& fontName, int pointSize) override;
   std::optional<FolderItem> RunFolderChooser(const FolderChooserRequest& request,
                                              FolderChooserEvents& events) override;
