@@ -3,6 +3,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <map>
 
@@ -35,9 +36,12 @@ class QtDialogs final : public DialogHost {
 
  private:
   DialogWindowWidget* Find(WindowId dialog) const;
+  // The icon made of `pngImages`, the program's embedded pictures.
+  QIcon IconFrom(const std::vector<std::string_view>& pngImages);
 
   std::map<WindowId, QPointer<DialogWindowWidget>> m_dialogs;
   std::map<WindowId, FolderChooserWindow*> m_choosers;
+  std::map<const char*, QIcon> m_icons;
 };
 
 }  // namespace host::qt
