@@ -30,13 +30,3 @@ root_pixmap() {
          END { if (!found) print "none" }'
 }
 root_pixmap_is_not() { [ "$(root_pixmap)" != "$1" ]; }
-
-# Sends SIGTERM to Brelo and checks that it ends with status 0.
-end_brelo_with_sigterm() {
-  kill -TERM "$brelo_pid"
-  wait_for 30 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
-  wait "$brelo_pid"
-  local status=$?
-  brelo_pid=
-  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
-}

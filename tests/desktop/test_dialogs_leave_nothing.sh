@@ -6,15 +6,12 @@
 # it, and close with Escape, as a person closes them. "Before" is after each
 # has been open once: the first opening loads fonts and styles for good.
 set -u
-# A private session bus for this test alone, ended with it.
-if [ -z "${BRELO_TEST_PRIVATE_BUS:-}" ]; then
-  BRELO_TEST_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/private_session_bus.sh"
 brelo=$(realpath "$1")
 here=$(dirname "$0")
-watcher_program=$(dirname "$brelo")/tests/brelo_status_notifier_watcher
 source "$here/virtual_desktop.sh"
 source "$here/tray_helpers.sh"
+source "$here/status_notifier_helpers.sh"
 cycles=100
 allowed_growth_kb=2048
 
@@ -29,32 +26,19 @@ cleanup() {
 trap cleanup EXIT
 export QT_QPA_PLATFORM=xcb
 
-"$watcher_program" >"$work/watcher.log" 2>&1 &
-watcher_pid=$!
-watcher_says() { grep -q "$1" "$work/watcher.log"; }
-wait_for 30 watcher_says '^ready$' || fail "the watcher did not start"
+sn_start_watcher
 "$brelo" 2>"$work/brelo.err" &
 brelo_pid=$!
-wait_for 60 watcher_says '^registered ' || fail "no item registered: $(cat "$work/brelo.err")"
-read -r _ item_service item_path < <(grep '^registered ' "$work/watcher.log" | head -n1)
+sn_await_item
 
 # The exported menu, and its entries' numbers.
-menu_path=$(gdbus call --session --dest "$item_service" --object-path "$item_path" \
-  --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu |
-  sed -n "s/.*objectpath '\([^']*\)'.*/\1/p")
-[ -n "$menu_path" ] || fail "the item exports no menu"
-layout() {
-  gdbus call --session --dest "$item_service" --object-path "$menu_path" \
-    --method com.canonical.dbusmenu.GetLayout 0 'int32 -1' '@as []'
-}
-entry_id() { layout | grep -oP "<\(\K[0-9]+(?=, \{[^}]*'label': <'\Q$1\E'>)" | head -n1; }
+sn_find_menu
 has_entries() { [ -n "$(entry_id "Settings...")" ] && [ -n "$(entry_id "About Brelo...")" ]; }
 wait_for 30 has_entries || fail "the exported menu lacks Brelo's entries: $(layout 2>&1)"
 settings_id=$(entry_id "Settings...")
 about_id=$(entry_id "About Brelo...")
 choose() {
-  gdbus call --session --dest "$item_service" --object-path "$menu_path" \
-    --method com.canonical.dbusmenu.Event "$1" "'clicked'" '<int32 0>' 'uint32 0' >/dev/null ||
+  menu_call Event "$1" "'clicked'" '<int32 0>' 'uint32 0' >/dev/null ||
     fail "the exported menu did not take the choice"
 }
 
@@ -146,10 +130,5 @@ run_cycles browser_cycle
 close "Settings For Brelo"
 report "folder browsers"
 
-kill -TERM "$brelo_pid"
-wait_for 30 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
-wait "$brelo_pid"
-status=$?
-brelo_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+end_brelo_with_sigterm
 echo "PASS"

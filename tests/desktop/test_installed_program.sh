@@ -35,12 +35,6 @@ cd "$work/home" || fail "no home"
 vd_start || fail "no virtual desktop"
 vd_start_tray
 
-# Every window of Brelo's icon docked in the tray's panel.
-docked_icons() {
-  xwininfo -root -tree 2>/dev/null | awk '/"panel": \("panel" "trayer"\)/ {inpanel=1; next}
-    inpanel && /"Brelo": \("brelo" "Brelo"\)/ {count++} END {print count + 0}'
-}
-
 "$brelo" 2>"$work/first.err" &
 first=$!
 wait_for 30 icon_docked || fail "the installed program did not dock: $(cat "$work/first.err")"

@@ -11,10 +11,7 @@ if [ -z "${BRELO_TEST_OWN_MOUNTS:-}" ]; then
   [ "$(id -u)" -ne 0 ] && as_root=(--map-root-user)
   BRELO_TEST_OWN_MOUNTS=1 exec unshare "${as_root[@]}" --mount --propagation private -- bash "$0" "$@"
 fi
-# A private session bus for this test alone, ended with it.
-if [ -z "${BRELO_TEST_PRIVATE_BUS:-}" ]; then
-  BRELO_TEST_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/private_session_bus.sh"
 brelo=$(realpath "$1")
 here=$(dirname "$0")
 source "$here/virtual_desktop.sh"
@@ -35,12 +32,6 @@ cleanup() {
 trap cleanup EXIT
 vd_start_tray
 
-# How many of Brelo's icons the tray holds.
-docked_icons() {
-  xwininfo -root -tree 2>/dev/null | awk '/"panel": \("panel" "trayer"\)/ {inpanel=1; next}
-    inpanel && /"Brelo": \("brelo" "Brelo"\)/ {count++} END {print count + 0}'
-}
-
 "$brelo" 2>"$work/first.err" &
 brelo_pid=$!
 wait_for 60 icon_docked || fail "the first start's icon did not dock: $(cat "$work/first.err")"
@@ -59,10 +50,5 @@ wait_for 60 window_shown "Settings For Brelo" || fail "the running Brelo did not
 [ "$(docked_icons)" -eq 1 ] || fail "$(docked_icons) icons in the tray"
 kill -0 "$brelo_pid" 2>/dev/null || fail "the first Brelo ended"
 
-kill -TERM "$brelo_pid"
-wait_for 30 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
-wait "$brelo_pid"
-status=$?
-brelo_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+end_brelo_with_sigterm
 echo "PASS"

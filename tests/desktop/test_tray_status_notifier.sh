@@ -9,15 +9,12 @@
 # double click, runs the default entry ("Settings..."); SecondaryActivate
 # (the middle button) does nothing and is answered without an error.
 set -u
-# A private session bus for this test alone, ended with it.
-if [ -z "${BRELO_TEST_PRIVATE_BUS:-}" ]; then
-  BRELO_TEST_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/private_session_bus.sh"
 brelo=$(realpath "$1")
 here=$(dirname "$0")
-watcher_program=$(dirname "$brelo")/tests/brelo_status_notifier_watcher
 source "$here/virtual_desktop.sh"
 source "$here/tray_helpers.sh"
+source "$here/status_notifier_helpers.sh"
 
 vd_start || fail "no virtual desktop"
 work=$(mktemp -d)
@@ -34,16 +31,10 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM
 mkdir -p "$work/pictures"
 cd "$work/pictures" || fail "no work folder"
 
-[ -x "$watcher_program" ] || fail "the watcher helper is not built: $watcher_program"
-"$watcher_program" >"$work/watcher.log" 2>&1 &
-watcher_pid=$!
-watcher_says() { grep -q "$1" "$work/watcher.log"; }
-wait_for 30 watcher_says '^ready$' || fail "the watcher did not start"
-
+sn_start_watcher
 "$brelo" 2>"$work/brelo.err" &
 brelo_pid=$!
-wait_for 60 watcher_says '^registered ' || fail "no item registered: $(cat "$work/brelo.err")"
-read -r _ item_service item_path < <(grep '^registered ' "$work/watcher.log" | head -n1)
+sn_await_item
 echo "item $item_service at $item_path"
 item_call() {
   gdbus call --session --dest "$item_service" --object-path "$item_path" \
@@ -60,19 +51,7 @@ settings_closed() { ! settings_open; }
 has_settings_dialog() { grep -q "Settings For Brelo" "$brelo"; }
 
 # The exported menu, read as a notification area reads it.
-menu_path=$(gdbus call --session --dest "$item_service" --object-path "$item_path" \
-  --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu)
-menu_path=$(sed -n "s/.*objectpath '\([^']*\)'.*/\1/p" <<<"$menu_path")
-[ -n "$menu_path" ] && [ "$menu_path" != /NO_DBUSMENU ] || fail "the item exports no menu"
-menu_call() {
-  gdbus call --session --dest "$item_service" --object-path "$menu_path" \
-    --method "com.canonical.dbusmenu.$1" "${@:2}"
-}
-layout() { menu_call GetLayout 0 'int32 -1' '@as []'; }
-# The item number of the entry labelled $1 in the layout.
-entry_id() {
-  layout | grep -oP "<\(\K[0-9]+(?=, \{[^}]*'label': <'\Q$1\E'>)" | head -n1
-}
+sn_find_menu
 layout_complete() {
   local text
   text=$(layout) || return 1

@@ -22,6 +22,12 @@ docked_icon() {
 icon_docked() { docked_icon >/dev/null; }
 icon_gone() { ! icon_docked; }
 
+# How many windows of Brelo's icons the tray's panel holds.
+docked_icons() {
+  xwininfo -root -tree 2>/dev/null | awk '/"panel": \("panel" "trayer"\)/ {inpanel=1; next}
+    inpanel && /"Brelo": \("brelo" "Brelo"\)/ {count++} END {print count + 0}'
+}
+
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 fail() {
@@ -83,6 +89,16 @@ await_active() {
     xdotool windowactivate "$(window_named "$1")" 2>/dev/null
     sleep 0.2
   done
+}
+
+# Sends SIGTERM to Brelo and checks that it ends with status 0.
+end_brelo_with_sigterm() {
+  kill -TERM "$brelo_pid"
+  wait_for 30 process_gone "$brelo_pid" || fail "Brelo did not end on SIGTERM"
+  wait "$brelo_pid"
+  local status=$?
+  brelo_pid=
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 }
 
 # ---- A test's own folders and settings --------------------------------------
