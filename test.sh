@@ -9,3 +9,8 @@ fi
 brelo_build -DBRELO_BUILD_TESTS=ON -DBRELO_BUILD_BENCHMARKS=ON
 cd "$BRELO_BUILD"
 ctest --output-on-failure -j"$(nproc)" "$@"
+# In CI the tests that find windows and open menus run again a few times: a
+# test that fails one run in ten blocks a landing one time in ten.
+if [ "${CI:-}" = "true" ]; then
+  ctest --output-on-failure -L windows --repeat until-fail:"${BRELO_REPEATS:-3}"
+fi

@@ -14,8 +14,7 @@ brelo=$1
 window=${2:-60}
 case_name=${3:-one-pass}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../tests/desktop/virtual_desktop.sh"
-source "$here/../tests/desktop/tray_helpers.sh"
+source "$here/../tests/desktop/desktop_helpers.sh"
 
 # "thread-id switches" for each live thread of the process.
 switches_by_thread() {
@@ -34,15 +33,12 @@ switches_between() {
 resident_kb() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
 
 work=$(mktemp -d)
-trap 'vd_stop; rm -rf "$work"' EXIT
+trap 'stop_desktop; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 mkdir -p "$work/pictures" "$XDG_CONFIG_HOME/brelo"
 bitmap=$XDG_DATA_HOME/brelo/drive_c/windows/zidovarer.bmp
 
-write_settings() {  # minutes
-  printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:%08x\n\n# end\n' \
-    "$work/pictures" "$1" >"$XDG_CONFIG_HOME/brelo/registry.txt"
-}
+set_minutes() { write_settings "$work/pictures" "$(printf %08x "$1")"; }
 recorded() { grep -q '"Wallpaper"' "$XDG_CONFIG_HOME/brelo/registry.txt"; }
 bitmap_inode() { stat -c %i "$bitmap" 2>/dev/null; }
 
@@ -63,30 +59,24 @@ wait_for_passes() {  # count
 
 # Right click on the icon, "Settings...", minutes field, OK.
 set_minutes_in_dialog() {  # minutes
-  local shown
-  xdotool mousemove --window "$(docked_icon)" 5 5 click 3
-  menu_open() { xdotool search --onlyvisible --class brelo 2>/dev/null | grep -q .; }
-  wait_for 20 menu_open || return 1
-  xdotool key Down Down Return
-  dialog_shown() { xdotool search --onlyvisible --name '^Settings For Brelo$' 2>/dev/null | grep -q .; }
-  wait_for 20 dialog_shown || return 1
+  choose_from_tray_menu 2
+  await_active "Settings For Brelo"
   # Focus starts on OK; the tab order is OK, Cancel, folder, "...", minutes.
   xdotool key Tab Tab Tab Tab ctrl+a
   xdotool type "$1"
   xdotool key Tab space
-  dialog_gone() { ! dialog_shown; }
-  wait_for 20 dialog_gone
+  wait_for 60 window_gone "Settings For Brelo"
 }
 
 case $case_name in
   one-pass)
     convert -size 6000x4000 plasma:fractal -quality 90 "$work/pictures/large.jpg"
-    write_settings 10
+    set_minutes 10
     ;;
   passes:*)
     passes=${case_name#passes:}
     convert -size 4000x3000 plasma:fractal -quality 90 "$work/pictures/photo.jpg"
-    write_settings 10
+    set_minutes 10
     ;;
   names:*)
     names=${case_name#names:}
@@ -97,15 +87,15 @@ case $case_name in
         mkdir $dir if $i % $per == 0;
         symlink($target, "$dir/holiday-picture-$i.jpg") or die "symlink: $!";
       }' "$work/pictures" "$work/photo.jpg" "$names" || exit 1
-    write_settings 10
+    set_minutes 10
     ;;
   *) echo "unknown case $case_name" >&2; exit 2 ;;
 esac
 
-vd_start || exit 1
-# vd_start sets its own EXIT trap; the work folder (a million links, say) must go too.
-trap 'vd_stop; rm -rf "$work"' EXIT
-vd_start_tray
+start_virtual_desktop || exit 1
+# start_virtual_desktop sets its own EXIT trap; the work folder (a million links, say) must go too.
+trap 'stop_desktop; rm -rf "$work"' EXIT
+start_tray
 "$brelo" 2>/dev/null &
 pid=$!
 wait_for 20 icon_docked || { echo "the icon did not dock" >&2; exit 1; }

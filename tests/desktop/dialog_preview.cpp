@@ -18,13 +18,15 @@
 
 namespace {
 
-// Prints "message: <text>" when a message box shows, as the person reads it.
+// Prints "caption: <title>" and "message: <text>" when a message box shows,
+// as the person reads it.
 class MessageBoxReader : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* box = qobject_cast<QMessageBox*>(watched);
     if (box != nullptr && event->type() == QEvent::Show) {
-      std::printf("message: %s\n", box->text().toStdString().c_str());
+      std::printf("caption: %s\nmessage: %s\n", box->windowTitle().toStdString().c_str(),
+                  box->text().toStdString().c_str());
       std::fflush(stdout);
     }
     return false;

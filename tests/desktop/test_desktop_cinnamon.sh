@@ -6,19 +6,19 @@
 # every press), Settings -> OK puts the picture on the screen, and Quit ends
 # Brelo with status 0.
 set -u
-source "$(dirname "$0")/real_desktop_helpers.sh"
+source "$(dirname "$0")/desktop_helpers.sh"
 require_desktop Cinnamon cinnamon-session cinnamon nemo gsettings dconf \
   /usr/libexec/xapps/sn-watcher/xapp-sn-watcher
-rd_enter_session "$@"
+enter_session "$@"
 brelo=$(realpath "$1")
 shots=$(dirname "$brelo")/desktop-screenshots
 mkdir -p "$shots"
 
 export XDG_CURRENT_DESKTOP=X-Cinnamon XDG_SESSION_DESKTOP=cinnamon DESKTOP_SESSION=cinnamon \
   XDG_SESSION_TYPE=x11 LIBGL_ALWAYS_SOFTWARE=1
-rd_start_x
-rd_start_system_bus
-rd_update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE \
+start_x
+start_system_bus
+update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE \
   LIBGL_ALWAYS_SOFTWARE
 
 # nemo draws no desktop for root unless told to.
@@ -26,21 +26,16 @@ if [ "$(id -u)" -eq 0 ]; then
   gsettings set org.nemo.preferences treat-root-as-normal true || fail "gsettings failed"
 fi
 
-rd_spawn cinnamon-session cinnamon-session --session cinnamon
-rd_wait_for_bus_name 120 org.Cinnamon || fail "Cinnamon did not start"
-rd_wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "xapp-sn-watcher did not start"
-desktop_drawn() { xdotool search --onlyvisible --class nemo-desktop 2>/dev/null | grep -q .; }
-wait_for 60 desktop_drawn || fail "nemo did not draw the desktop"
+spawn cinnamon-session cinnamon-session --session cinnamon
+wait_for_bus_name 120 org.Cinnamon || fail "Cinnamon did not start"
+wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "xapp-sn-watcher did not start"
+wait_for 60 class_shown nemo-desktop || fail "nemo did not draw the desktop"
 
 # The default panel runs along the bottom of the screen.
-panel_strip="${RD_SCREEN_WIDTH}x48+0+$((RD_SCREEN_HEIGHT - 48))"
-rd_wait_until_still "$panel_strip" "$RD_LOGS/panel-before.png" || fail "the panel did not settle"
-rd_note "the desktop is ready"
+panel_strip="${SCREEN_WIDTH}x48+0+$((SCREEN_HEIGHT - 48))"
+dock_brelo_in "$panel_strip" "xapp-sn-watcher" "the panel"
 
-rd_watch_item_calls
-rd_dock_brelo_in "$panel_strip" "xapp-sn-watcher" "the panel"
-
-rd_double_click_opens_one_settings_dialog
+double_click_opens_one_settings_dialog
 
 # Settings... from the menu shows the picture; Quit ends Brelo.
-rd_set_picture_and_quit_by_menu "$shots/cinnamon"
+set_picture_and_quit_by_menu "$shots/cinnamon"

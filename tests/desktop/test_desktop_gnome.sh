@@ -5,19 +5,19 @@
 # Settings -> OK puts the picture on the screen, and Quit ends Brelo with
 # status 0.
 set -u
-source "$(dirname "$0")/real_desktop_helpers.sh"
+source "$(dirname "$0")/desktop_helpers.sh"
 extension=ubuntu-appindicators@ubuntu.com
 require_desktop "GNOME Shell" gnome-shell gsettings dconf "/usr/share/gnome-shell/extensions/$extension"
-rd_enter_session "$@"
+enter_session "$@"
 brelo=$(realpath "$1")
 shots=$(dirname "$brelo")/desktop-screenshots
 mkdir -p "$shots"
 
 export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome DESKTOP_SESSION=gnome \
   XDG_SESSION_TYPE=x11 LIBGL_ALWAYS_SOFTWARE=1
-rd_start_x
-rd_start_system_bus
-rd_update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE \
+start_x
+start_system_bus
+update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE \
   LIBGL_ALWAYS_SOFTWARE
 
 # The extension is on before the shell starts, as in a session that enabled it.
@@ -29,9 +29,9 @@ gsettings set org.gnome.desktop.notifications show-banners false
 [ "$(dconf read /org/gnome/shell/enabled-extensions)" = "['$extension']" ] ||
   fail "the setting did not reach the private dconf"
 
-rd_spawn gnome-shell gnome-shell --x11 --replace
-rd_wait_for_bus_name 120 org.gnome.Shell || fail "GNOME Shell did not start"
-rd_wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the AppIndicator extension did not start"
+spawn gnome-shell gnome-shell --x11 --replace
+wait_for_bus_name 120 org.gnome.Shell || fail "GNOME Shell did not start"
+wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the AppIndicator extension did not start"
 # The shell opens in the overview once it has started; Escape then goes to
 # the desktop, as a person would.
 overview_shown() {
@@ -48,14 +48,10 @@ wait_for 120 overview_shown || fail "the shell did not open its overview"
 wait_for 60 overview_left || fail "the overview did not close on Escape"
 
 # The top bar runs along the top of the screen.
-panel_strip="${RD_SCREEN_WIDTH}x40+0+0"
-rd_wait_until_still "$panel_strip" "$RD_LOGS/panel-before.png" || fail "the top bar did not settle"
-rd_note "the desktop is ready"
+panel_strip="${SCREEN_WIDTH}x40+0+0"
+dock_brelo_in "$panel_strip" "the extension" "the top bar"
 
-rd_watch_item_calls
-rd_dock_brelo_in "$panel_strip" "the extension" "the top bar"
-
-rd_double_click_opens_one_settings_dialog
+double_click_opens_one_settings_dialog
 
 # Settings... from the menu shows the picture; Quit ends Brelo.
-rd_set_picture_and_quit_by_menu "$shots/gnome"
+set_picture_and_quit_by_menu "$shots/gnome"

@@ -9,17 +9,16 @@
 # mouse tools of X do not reach a Wayland desktop.
 set -u
 brelo=$(realpath "$1") || exit 1
-source "$(dirname "$0")/session_helpers.sh"
+source "$(dirname "$0")/desktop_helpers.sh"
 require_desktop sway sway swaybg grim waybar setpriv dbus-send gdbus convert
-SH_TEST_USER=brelotest SH_SHOTS=$(dirname "$brelo")/desktop-screenshots sh_enter_session "$brelo"
+SESSION_USER=brelotest SESSION_SHOTS=$(dirname "$brelo")/desktop-screenshots enter_session "$brelo"
 
 # ---- what a person sees -------------------------------------------------------
-shot() { grim "$SH_LOGS/$1.png"; }
-pixel() { grim -g "$1,$2 1x1" -t ppm - 2>/dev/null | convert ppm:- -depth 8 txt:- 2>/dev/null | tail -n1; }
-is_red() { pixel "$1" "$2" | grep -q 'srgb(2[45][0-9],[0-9],[0-9])'; }
-# Points around the middle of the screen, away from the bar at the top.
-screen_is_red() { is_red 512 384 && is_red 300 250 && is_red 800 550; }
-swaybg_pids() { pgrep -u "$(id -u)" -x swaybg; }
+shot() { screenshot "$DESKTOP_LOGS/$1.png"; }
+# This session's swaybg processes (another test's session may run its own).
+swaybg_pids() {
+  comm -12 <(pgrep -u "$(id -u)" -x swaybg | sort) <(session_pids "BRELO_SESSION_WORK=$SESSION_WORK" | sort)
+}
 swaybg_count() { swaybg_pids | grep -c .; }
 no_swaybg() { [ "$(swaybg_count)" -eq 0 ]; }
 # One swaybg, and not the one given.
@@ -30,21 +29,9 @@ watcher_items() {
     /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
     string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems 2>/dev/null
 }
-# The bus name under which the bar's watcher knows Brelo's item: one its process owns.
-brelo_item() {
-  local name pid
-  for name in $(watcher_items | grep -o ':[0-9.]*\|org\.kde\.StatusNotifierItem-[0-9-]*'); do
-    pid=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
-      org.freedesktop.DBus.GetConnectionUnixProcessID "string:${name%%/*}" 2>/dev/null |
-      awk '{print $2}')
-    [ "$pid" = "$brelo_pid" ] && { echo "${name%%/*}"; return 0; }
-  done
-  return 1
-}
-item_registered() { brelo_item >/dev/null; }
 
 # ---- the desktop ---------------------------------------------------------------
-cat >"$SH_WORK/sway.conf" <<'CONF'
+cat >"$SESSION_WORK/sway.conf" <<'CONF'
 xwayland disable
 swaybg_command -
 output HEADLESS-1 resolution 1024x768 bg #000000 solid_color
@@ -59,10 +46,10 @@ wayland_up() { [ -n "$(wayland_socket)" ]; }
 watcher_up() { watcher_items >/dev/null; }
 
 export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman XDG_SESSION_TYPE=wayland
-sh_spawn sway sway -c "$SH_WORK/sway.conf"
+spawn sway sway -c "$SESSION_WORK/sway.conf"
 wait_for 30 wayland_up || fail "sway did not start"
 export WAYLAND_DISPLAY=$(wayland_socket) XDG_CURRENT_DESKTOP=sway
-sh_spawn waybar waybar
+spawn waybar waybar
 wait_for 30 watcher_up || fail "waybar's tray did not come up"
 
 pictures=$HOME/pictures
@@ -70,64 +57,42 @@ mkdir -p "$pictures" "$XDG_CONFIG_HOME/brelo"
 convert -size 64x48 xc:red "$pictures/red.jpg"
 # One minute between passes.
 write_settings "$pictures" 00000001
-screen_is_red && fail "the screen is red before Brelo ran"
+screen_shows red && fail "the screen is red before Brelo ran"
 
 # ---- without swaybg: one line, no abort -----------------------------------------
-mkdir -p "$SH_WORK/no-swaybg"
-PATH=$SH_WORK/no-swaybg sh_spawn brelo-no-swaybg "$brelo"
-brelo_pid=${SH_PIDS[-1]}
+mkdir -p "$SESSION_WORK/no-swaybg"
+PATH=$SESSION_WORK/no-swaybg spawn brelo-no-swaybg "$brelo"
+brelo_pid=${DESKTOP_PIDS[-1]}
 lacking='brelo: sway found, but swaybg is not installed; the wallpaper cannot be set'
-said_lacking() { grep -qxF "$lacking" "$SH_LOGS/brelo-no-swaybg.log"; }
-wait_for 30 said_lacking || fail "Brelo did not say what it lacks: $(cat "$SH_LOGS/brelo-no-swaybg.log")"
+said_lacking() { grep -qxF "$lacking" "$DESKTOP_LOGS/brelo-no-swaybg.log"; }
+wait_for 30 said_lacking || fail "Brelo did not say what it lacks: $(cat "$DESKTOP_LOGS/brelo-no-swaybg.log")"
 wait_for 30 item_registered || fail "Brelo without swaybg did not show its item"
 kill -0 "$brelo_pid" || fail "Brelo ended without swaybg"
-[ "$(grep -cxF "$lacking" "$SH_LOGS/brelo-no-swaybg.log")" -eq 1 ] || fail "the line was said more than once"
+[ "$(grep -cxF "$lacking" "$DESKTOP_LOGS/brelo-no-swaybg.log")" -eq 1 ] || fail "the line was said more than once"
 no_swaybg || fail "a swaybg runs although none is installed"
 kill -TERM "$brelo_pid"
-wait_for 20 process_gone "$brelo_pid" || fail "Brelo without swaybg did not end on SIGTERM"
-wait "$brelo_pid"
-status=$?
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM without swaybg"
+expect_brelo_exit 0 "SIGTERM without swaybg"
 
 # ---- with swaybg ----------------------------------------------------------------
-sh_spawn brelo "$brelo"
-brelo_pid=${SH_PIDS[-1]}
+spawn brelo "$brelo"
+brelo_pid=${DESKTOP_PIDS[-1]}
 wait_for 30 item_registered || fail "Brelo's item did not show in waybar's tray"
-wait_for 60 screen_is_red || { shot sway_not_red; fail "the picture is not on the screen; middle pixel $(pixel 512 384)"; }
+wait_for 60 screen_shows red || { shot sway_not_red; fail "the picture is not on the screen; middle pixel $(pixel 512 384)"; }
 shot sway_wallpaper
 [ "$(swaybg_count)" -eq 1 ] || fail "$(swaybg_count) swaybg run after the first pass"
 first=$(swaybg_pids)
 
 # The next pass, a minute on, replaces the swaybg and keeps the picture.
 wait_for 150 one_swaybg_other_than "$first" || fail "the next pass did not replace swaybg ($(swaybg_pids | tr '\n' ' '))"
-screen_is_red || fail "the picture went away when swaybg was replaced"
+screen_shows red || fail "the picture went away when swaybg was replaced"
 
 # The menu the bar shows: the item's exported menu with Brelo's entries.
 # "Quit" clicked there, as the bar does on a choice, ends Brelo with status 0.
-menu_layout() {
-  local item=$1 path
-  path=$(gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
-    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu |
-    grep -o "objectpath '[^']*'" | cut -d"'" -f2)
-  [ -n "$path" ] && [ "$path" != /NO_DBUSMENU ] || return 1
-  echo "$path"
-  gdbus call --session --dest "$item" --object-path "$path" \
-    --method com.canonical.dbusmenu.GetLayout 0 '@i -1' '@as []'
-}
-item=$(brelo_item) || fail "no bus name of Brelo's item"
-layout=$(menu_layout "$item") || fail "Brelo's item $item exports no menu: $(gdbus call --session --dest "$item" --object-path /StatusNotifierItem --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu 2>&1)"
-menu_path=$(head -n1 <<<"$layout")
-labels=$(grep -o "'label': <'[^']*'>" <<<"$layout" | cut -d"'" -f4 | tr -d _ | paste -sd'|')
-[ "$labels" = "About Brelo...|Settings...|Quit" ] || fail "the exported menu shows: $labels"
-quit_id=$(grep -o "<([0-9]*, {[^}]*'label': <'_*Quit'>" <<<"$layout" | grep -o '^<([0-9]*' | tr -d '<(')
-[ -n "$quit_id" ] || fail "no Quit entry in the exported menu"
-gdbus call --session --dest "$item" --object-path "$menu_path" \
-  --method com.canonical.dbusmenu.Event "$quit_id" clicked '<0>' 0 >/dev/null ||
-  fail "the Quit entry could not be clicked"
-wait_for 20 process_gone "$brelo_pid" || fail "Brelo did not end after Quit"
-wait "$brelo_pid"
-status=$?
-[ "$status" -eq 0 ] || fail "exit status $status after Quit"
+item_registered || fail "no bus name of Brelo's item"
+expect_exported_menu
+quit_id=$(exported_entry_id Quit) && [ -n "$quit_id" ] || fail "no Quit entry in the exported menu"
+exported_menu_call Event "$quit_id" clicked '<0>' 0 >/dev/null || fail "the Quit entry could not be clicked"
+expect_brelo_exit 0 Quit
 wait_for 20 no_swaybg || fail "swaybg was left running after Brelo ended: $(ps -o pid=,stat=,ppid=,comm= -p "$(swaybg_pids | head -n1)")"
-grep -q "brelo:" "$SH_LOGS/brelo.log" && fail "Brelo complained: $(cat "$SH_LOGS/brelo.log")"
+grep -q "brelo:" "$DESKTOP_LOGS/brelo.log" && fail "Brelo complained: $(cat "$DESKTOP_LOGS/brelo.log")"
 echo "PASS"

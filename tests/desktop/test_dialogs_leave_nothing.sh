@@ -6,59 +6,54 @@
 # it, and close with Escape, as a person closes them. "Before" is after each
 # has been open once: the first opening loads fonts and styles for good.
 set -u
-source "$(dirname "$0")/private_session_bus.sh"
+# A private session bus for this test alone, ended with it.
+if [ -z "${BRELO_TEST_PRIVATE_BUS:-}" ]; then
+  BRELO_TEST_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 brelo=$(realpath "$1")
-here=$(dirname "$0")
-source "$here/virtual_desktop.sh"
-source "$here/tray_helpers.sh"
-source "$here/status_notifier_helpers.sh"
+source "$(dirname "$0")/desktop_helpers.sh"
 cycles=100
 allowed_growth_kb=2048
 
 make_work_folder
 mkdir -p "$HOME/Pictures"
-vd_start || fail "no virtual desktop"
+cd "$HOME" || fail "no home"
+start_virtual_desktop || fail "no virtual desktop"
 watcher_pid=
 cleanup() {
   [ -n "$watcher_pid" ] && kill "$watcher_pid" 2>/dev/null
   work_cleanup
 }
 trap cleanup EXIT
-export QT_QPA_PLATFORM=xcb
 
-sn_start_watcher
-"$brelo" 2>"$work/brelo.err" &
-brelo_pid=$!
-sn_await_item
-
-# The exported menu, and its entries' numbers.
-sn_find_menu
-has_entries() { [ -n "$(entry_id "Settings...")" ] && [ -n "$(entry_id "About Brelo...")" ]; }
-wait_for 30 has_entries || fail "the exported menu lacks Brelo's entries: $(layout 2>&1)"
-settings_id=$(entry_id "Settings...")
-about_id=$(entry_id "About Brelo...")
-choose() {
-  menu_call Event "$1" "'clicked'" '<int32 0>' 'uint32 0' >/dev/null ||
-    fail "the exported menu did not take the choice"
-}
+# A watcher with a host on the bus: Brelo's icon is an item, its menu exported.
+"$DESKTOP_TOOLS/brelo_status_notifier_watcher" >"$work/watcher.log" 2>&1 &
+watcher_pid=$!
+watcher_says() { grep -q "$1" "$work/watcher.log"; }
+wait_for 30 watcher_says '^ready$' || fail "the watcher did not start"
+launch_brelo
+wait_for 60 item_registered || fail "no item registered: $(cat "$DESKTOP_LOGS/brelo.log")"
+has_entries() { [ -n "$(exported_entry_id "Settings...")" ] && [ -n "$(exported_entry_id "About Brelo...")" ]; }
+wait_for 30 has_entries || fail "the exported menu lacks Brelo's entries"
+choose() { click_exported_entry "$1" || fail "the exported menu did not take '$1'"; }
 
 # close TITLE: Escape in the window, and it goes.
 close() {
   await_active "$1"
   xdotool key Escape
-  wait_for 30 window_not_shown "$1" || fail "'$1' did not close on Escape"
+  wait_for 30 window_gone "$1" || fail "'$1' did not close on Escape"
 }
 settings_cycle() {
-  choose "$settings_id"
+  choose "Settings..."
   close "Settings For Brelo"
 }
 about_cycle() {
-  choose "$about_id"
+  choose "About Brelo..."
   close "About Brelo"
 }
 # The settings dialog, with the focus moved from OK to "..." (the fourth tab stop).
 open_settings_on_browse() {
-  choose "$settings_id"
+  choose "Settings..."
   await_active "Settings For Brelo"
   xdotool key Tab Tab Tab
 }
@@ -98,9 +93,9 @@ run_cycles() {
 }
 
 # Once each, so what the first opening loads for good counts as the start.
-choose "$settings_id"
+choose "Settings..."
 await_active "Settings For Brelo"
-brelo_window=$(window_named "Settings For Brelo")
+brelo_window=$(window_titled "Settings For Brelo")
 close "Settings For Brelo"
 about_cycle
 open_settings_on_browse
@@ -111,7 +106,7 @@ start_kb=$(resident_kb)
 echo "start: ${start_kb} kB resident, ${start_pixmaps} pixmaps"
 
 report() {
-  local what=$1 kb pixmaps_now
+  local what=$1 kb
   # A closed window's resources go once Brelo's loop comes round again.
   wait_for 30 pixmaps_are "$start_pixmaps" ||
     fail "after $cycles ${what}: $(pixmaps) pixmaps, $start_pixmaps at the start"

@@ -10,14 +10,13 @@ if [ -z "${BRELO_TEST_PRIVATE_BUS:-}" ]; then
 fi
 brelo_build=$(dirname "$(realpath "$1")")
 here=$(dirname "$0")
-source "$here/virtual_desktop.sh"
-source "$here/tray_helpers.sh"
+source "$here/desktop_helpers.sh"
 
 work=$(mktemp -d)
 first=
 cleanup() {
   [ -n "$first" ] && kill -9 "$first" 2>/dev/null
-  vd_stop
+  stop_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,8 +31,8 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 cd "$work/home" || fail "no home"
 
-vd_start || fail "no virtual desktop"
-vd_start_tray
+start_virtual_desktop || fail "no virtual desktop"
+start_tray
 
 "$brelo" 2>"$work/first.err" &
 first=$!
@@ -45,9 +44,8 @@ status=$?
 grep -qx "Brelo is already running" "$work/second.err" ||
   fail "the second start did not say so: $(cat "$work/second.err")"
 kill -0 "$first" 2>/dev/null || fail "the first Brelo ended when the second started"
-[ "$(docked_icons)" -eq 1 ] || fail "$(docked_icons) icons in the tray after a second start"
-settings_shown() { xdotool search --onlyvisible --name '^Settings For Brelo$' 2>/dev/null | grep -q .; }
-wait_for 20 settings_shown || fail "the second start did not open the running Brelo's settings"
+[ "$(docked_icon_count)" -eq 1 ] || fail "$(docked_icon_count) icons in the tray after a second start"
+wait_for 60 window_shown "Settings For Brelo" || fail "the second start did not open the running Brelo's settings"
 
 # A crash: the lock file stays behind, the lock does not.
 kill -9 "$first"
@@ -58,7 +56,7 @@ ls "$work/runtime"/brelo-*.lock >/dev/null 2>&1 || fail "no lock file in the run
 "$brelo" 2>"$work/third.err" &
 first=$!
 wait_for 30 icon_docked || fail "a start after a crash did not dock: $(cat "$work/third.err")"
-[ "$(docked_icons)" -eq 1 ] || fail "$(docked_icons) icons in the tray after the restart"
+[ "$(docked_icon_count)" -eq 1 ] || fail "$(docked_icon_count) icons in the tray after the restart"
 kill -TERM "$first"
 wait_for 20 process_gone "$first" || fail "Brelo did not end on SIGTERM"
 first=

@@ -11,11 +11,12 @@ if [ -z "${BRELO_TEST_OWN_MOUNTS:-}" ]; then
   [ "$(id -u)" -ne 0 ] && as_root=(--map-root-user)
   BRELO_TEST_OWN_MOUNTS=1 exec unshare "${as_root[@]}" --mount --propagation private -- bash "$0" "$@"
 fi
-source "$(dirname "$0")/private_session_bus.sh"
+# A private session bus for this test alone, ended with it.
+if [ -z "${BRELO_TEST_PRIVATE_BUS:-}" ]; then
+  BRELO_TEST_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 brelo=$(realpath "$1")
-here=$(dirname "$0")
-source "$here/virtual_desktop.sh"
-source "$here/tray_helpers.sh"
+source "$(dirname "$0")/desktop_helpers.sh"
 
 make_work_folder
 mount --bind "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR" &&
@@ -23,23 +24,23 @@ mount --bind "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR" &&
 touch "$XDG_RUNTIME_DIR/probe" 2>/dev/null && fail "the runtime folder is still writable"
 cd "$HOME" || fail "no home"
 
-vd_start || fail "no virtual desktop"
+start_virtual_desktop || fail "no virtual desktop"
+second_pid=
 cleanup() {
+  [ -n "$second_pid" ] && kill -KILL "$second_pid" 2>/dev/null
   umount "$XDG_RUNTIME_DIR"
-  [ -n "${second_pid:-}" ] && kill -KILL "$second_pid" 2>/dev/null
   work_cleanup
 }
 trap cleanup EXIT
-vd_start_tray
+start_tray
 
-"$brelo" 2>"$work/first.err" &
-brelo_pid=$!
-wait_for 60 icon_docked || fail "the first start's icon did not dock: $(cat "$work/first.err")"
+launch_brelo
+wait_for 60 icon_docked || fail "the first start's icon did not dock: $(cat "$DESKTOP_LOGS/brelo.log")"
 
-"$brelo" 2>"$work/second.err" &
+QT_QPA_PLATFORM=xcb "$brelo" 2>"$work/second.err" &
 second_pid=$!
 wait_for 60 process_gone "$second_pid" ||
-  fail "the second start kept running; icons in the tray: $(docked_icons)"
+  fail "the second start kept running; icons in the tray: $(docked_icon_count)"
 wait "$second_pid"
 status=$?
 second_pid=
@@ -47,8 +48,8 @@ second_pid=
 
 # The running one was asked to show its settings.
 wait_for 60 window_shown "Settings For Brelo" || fail "the running Brelo did not show its settings"
-[ "$(docked_icons)" -eq 1 ] || fail "$(docked_icons) icons in the tray"
-kill -0 "$brelo_pid" 2>/dev/null || fail "the first Brelo ended"
+[ "$(docked_icon_count)" -eq 1 ] || fail "$(docked_icon_count) icons in the tray"
+process_gone "$brelo_pid" && fail "the first Brelo ended"
 
 end_brelo_with_sigterm
 echo "PASS"

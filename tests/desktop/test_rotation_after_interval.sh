@@ -5,8 +5,9 @@
 # _XROOTPMAP_ID property tells a new pass even when it picks the same picture.
 set -u
 brelo=$(realpath "$1")
-source "$(dirname "$0")/root_window_helpers.sh"
-rw_start_desktop
+source "$(dirname "$0")/desktop_helpers.sh"
+make_work_folder
+start_root_window_desktop
 mkdir -p "$work/pictures"
 convert -size 64x48 xc:green "$work/pictures/green.jpg" || fail "cannot make the picture"
 write_settings "$work/pictures" 00000001

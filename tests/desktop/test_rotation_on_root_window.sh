@@ -10,8 +10,9 @@
 # one pass here; each start is a new random choice.
 set -u
 brelo=$(realpath "$1")
-source "$(dirname "$0")/root_window_helpers.sh"
-rw_start_desktop
+source "$(dirname "$0")/desktop_helpers.sh"
+make_work_folder
+start_root_window_desktop
 pictures="$work/pictures"
 mkdir -p "$pictures" "$work/cwd"
 convert -size 64x48 xc:red "$pictures/red.jpg" || fail "cannot make the red picture"
@@ -19,13 +20,7 @@ convert -size 64x48 xc:blue "$pictures/blue.jpg" || fail "cannot make the blue p
 write_settings "$pictures" 00000000
 
 # The colour of the root window's centre: red, blue or other.
-centre_colour() {
-  import -window root -crop 1x1+512+384 -depth 8 txt:- 2>/dev/null | awk -F'[(),]' '
-    /^0,0:/ { r = $3 + 0; g = $4 + 0; b = $5 + 0
-              if (r > 200 && g < 60 && b < 60) print "red"
-              else if (b > 200 && r < 60 && g < 60) print "blue"
-              else print "other" }'
-}
+centre_colour() { colour_at 512 384; }
 cd "$work/cwd" || fail "no work folder"
 # Starts Brelo and waits until its icon docks and its first pass replaced the
 # root window's pixmap; sets brelo_pid.
@@ -52,8 +47,8 @@ grep -q '^"Wallpaper"=".*zidovarer\.bmp"$' "$XDG_CONFIG_HOME/brelo/registry.txt"
 [[ "$store" == *'"Image Directory"="'"$pictures"'"'* ]] || fail "the settings were lost: $store"
 
 # Started hidden: the only visible window called Brelo is the docked icon.
-icon=$(($(docked_icon)))
-for window in $(xdotool search --onlyvisible --name '^Brelo$' 2>/dev/null); do
+icon=$(docked_icon)
+for window in $(find_windows title Brelo); do
   [ "$window" -eq "$icon" ] || fail "a window titled Brelo is shown: $window"
 done
 

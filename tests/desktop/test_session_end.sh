@@ -7,8 +7,7 @@
 set -u
 brelo=$(realpath "$1")
 here=$(dirname "$0")
-source "$here/virtual_desktop.sh"
-source "$here/tray_helpers.sh"
+source "$here/desktop_helpers.sh"
 
 make_work_folder
 export QT_QPA_PLATFORM=xcb
@@ -17,9 +16,9 @@ mkdir -p "$work/empty" "$work/unreadable"
 # A picture that cannot be read: every try fails, and after ten comes the box.
 : >"$work/unreadable/broken.jpg"
 
-vd_start || fail "no virtual desktop"
+start_virtual_desktop || fail "no virtual desktop"
 trap work_cleanup EXIT
-vd_start_tray
+start_tray
 
 # start_brelo FOLDER: Brelo with FOLDER as its image directory, icon docked.
 start_brelo() {

@@ -7,8 +7,9 @@
 #   dialog then shows a message box, while the new folder is used at once.
 set -u
 brelo=$(realpath "$1")
-source "$(dirname "$0")/root_window_helpers.sh"
-rw_start_desktop
+source "$(dirname "$0")/desktop_helpers.sh"
+make_work_folder
+start_root_window_desktop
 export HOME=$work/home
 mkdir -p "$HOME" "$work/red" "$work/blue"
 convert -size 64x48 xc:red "$work/red/red.jpg" || fail "cannot make the red picture"
@@ -16,14 +17,8 @@ convert -size 64x48 xc:blue "$work/blue/blue.jpg" || fail "cannot make the blue 
 store=$XDG_CONFIG_HOME/brelo/registry.txt
 
 # Near the bottom left corner, clear of the dialogs and boxes in the middle.
-corner_colour() {
-  import -window root -crop 1x1+60+700 -depth 8 txt:- 2>/dev/null | awk -F'[(),]' '
-    /^0,0:/ { r = $3 + 0; g = $4 + 0; b = $5 + 0
-              if (r > 200 && g < 60 && b < 60) print "red"
-              else if (b > 200 && r < 60 && g < 60) print "blue"
-              else print "other" }'
-}
-corner_is() { [ "$(corner_colour)" = "$1" ]; }
+corner_colour() { colour_at 60 700; }
+corner_is() { colour_is 60 700 "$1"; }
 damaged_copies() { find "$XDG_CONFIG_HOME/brelo" -name 'registry.txt.damaged-*' | wc -l; }
 run_brelo() {
   "$@" "$brelo" 2>"$work/brelo.err" &
@@ -52,7 +47,7 @@ copy=$(find "$XDG_CONFIG_HOME/brelo" -name 'registry.txt.damaged-*')
 [[ "$(cat "$copy")" == *'"Image Directory"="'"$work/red" ]] || fail "the copy is not the damaged file"
 await_active brelo
 xdotool key Return
-wait_for 30 window_not_shown brelo || fail "the message box did not close"
+wait_for 30 window_gone brelo || fail "the message box did not close"
 end_brelo_with_sigterm
 [ "$(damaged_copies)" -eq 1 ] || fail "the user was told more than once"
 
@@ -80,7 +75,7 @@ wait_for 60 corner_is blue || fail "the new folder was not used: $(corner_colour
 [ "$(cat "$store")" = "$before" ] || fail "the store changed"
 await_active brelo
 xdotool key Return
-wait_for 30 window_not_shown brelo || fail "the message box did not close"
+wait_for 30 window_gone brelo || fail "the message box did not close"
 end_brelo_with_sigterm
 chmod 0700 "$XDG_CONFIG_HOME/brelo"
 echo "PASS"

@@ -5,8 +5,7 @@
 set -u
 brelo=$1
 here=$(dirname "$0")
-source "$here/virtual_desktop.sh"
-source "$here/tray_helpers.sh"
+source "$here/desktop_helpers.sh"
 
 make_work_folder
 trap work_cleanup EXIT
@@ -38,9 +37,9 @@ for display in wayland-stale wayland-missing; do
 done
 
 # With an X display next to the stale one, Brelo runs on X11.
-vd_start || fail "no virtual desktop"
+start_virtual_desktop || fail "no virtual desktop"
 trap work_cleanup EXIT
-vd_start_tray
+start_tray
 WAYLAND_DISPLAY=wayland-stale XDG_SESSION_TYPE=wayland "$brelo" 2>"$work/stderr" &
 brelo_pid=$!
 wait_for 30 icon_docked || fail "the icon did not dock on X11: $(cat "$work/stderr")"

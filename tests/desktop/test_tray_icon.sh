@@ -4,13 +4,12 @@
 set -u
 brelo=$(realpath "$1")
 here=$(dirname "$0")
-source "$here/virtual_desktop.sh"
-source "$here/tray_helpers.sh"
+source "$here/desktop_helpers.sh"
 shots=$(dirname "$brelo")/desktop-screenshots
 mkdir -p "$shots"
 
-vd_start || fail "no virtual desktop"
-vd_start_tray
+start_virtual_desktop || fail "no virtual desktop"
+start_tray
 "$brelo" &
 pid=$!
 wait_for 60 icon_docked || fail "the icon did not dock"
@@ -18,11 +17,9 @@ icon=$(docked_icon)
 
 # Right click on the icon: Brelo's pop-up menu opens at the cursor.
 open_tray_menu
-import -window root "$shots/tray_menu.png"
+screenshot "$shots/tray_menu.png"
 menu=$TRAY_MENU
-read -r left top width height < <(xwininfo -id "$menu" |
-  awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2}
-       /Height:/ {h=$2} END {print x, y, w, h}')
+read -r left top width height < <(window_box "$menu")
 echo "menu window $menu ${width}x${height}+${left}+${top}; screenshot $shots/tray_menu.png"
 [ "$height" -gt 40 ] || fail "the menu is too small for three entries"
 

@@ -1,0 +1,1043 @@
+#!/bin/bash
+# The one library of the desktop tests: waiting, finding windows, the tray
+# menu, clicks, pixels and paint, the virtual desktop, a test's own folders,
+# and the private sessions that whole desktops run in.
+#
+#   source "$(dirname "$0")/desktop_helpers.sh"    # $1 is the brelo program
+#
+# Rules every helper keeps, so that a test does not flake on a busy machine:
+# - waits are for a condition up to a generous deadline, never a fixed sleep;
+# - windows are found through `list_windows`, which leaves out a window that
+#   goes away while the list is made (Qt makes and ends short-lived windows
+#   while a dialog opens): such a window reads as "not yet", never as "none";
+#   nothing calls `xdotool search`;
+# - a menu is known by what it is (a pop-up that holds the keyboard and is big
+#   enough for its entries), never by being a new window of Brelo's;
+# - a click that should open a menu or a dialog is given again while nothing
+#   shows, as a person would, up to the deadline.
+#
+# Run by hand, the file starts a virtual desktop with a tray, then its arguments:
+#   tests/desktop/desktop_helpers.sh build/brelo
+
+# The helper programs built beside the tests (brelo_list_windows, ...).
+DESKTOP_TOOLS=${DESKTOP_TOOLS:-$(cd "$(dirname "${1:-.}")" 2>/dev/null && pwd)/tests}
+SCREEN_WIDTH=1024
+SCREEN_HEIGHT=768
+
+# ---- Basics ------------------------------------------------------------------
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+skip_test() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+# note MESSAGE: a step of the test, with the seconds since it started.
+note() { echo "[${SECONDS}s] $*"; }
+
+# Milliseconds since the epoch.
+now_ms() { date +%s%3N; }
+
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds or time runs out.
+wait_for() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# True while another client holds the keyboard, as an open pop-up menu does.
+keyboard_grabbed() { "$DESKTOP_TOOLS/brelo_keyboard_grabbed"; }
+
+# ---- Windows -----------------------------------------------------------------
+
+# list_windows: every window, one a line:
+#   ID PARENT VIEWABLE X Y WIDTH HEIGHT OVERRIDE TYPE INSTANCE CLASS TITLE
+# (see helpers/list_windows.cpp). Fails only without a display.
+list_windows() { "$DESKTOP_TOOLS/brelo_list_windows"; }
+
+# find_windows title|class|type VALUE: the shown windows whose title is
+# exactly VALUE, whose WM_CLASS (either part, any case) is VALUE, or whose
+# window type is VALUE (popup_menu, dock, ...), one id a line.
+find_windows() {
+  local listing
+  listing=$(list_windows) || return 1
+  awk -v field="$1" -v value="$2" '
+    $3 != 1 || seen[$1]++ { next }
+    field == "title" { title = $0; for (i = 1; i <= 11; i++) sub(/^[^ ]* /, "", title)
+                       if (title == value) print $1 }
+    field == "class" && (tolower($10) == tolower(value) || tolower($11) == tolower(value)) { print $1 }
+    field == "type" && $9 == value { print $1 }' <<<"$listing"
+}
+
+# The first shown window titled exactly $1; fails when there is none.
+window_titled() {
+  local windows
+  windows=$(find_windows title "$1") && [ -n "$windows" ] || return 1
+  head -n1 <<<"$windows"
+}
+window_count() { find_windows title "$1" | grep -c .; }
+window_shown() { window_titled "$1" >/dev/null; }
+# No window titled $1 in two lists in a row: a window the window manager is
+# moving into its frame can be missing from one list.
+window_gone() {
+  local listed
+  listed=$(find_windows title "$1") && [ -z "$listed" ] || return 1
+  listed=$(find_windows title "$1") && [ -z "$listed" ]
+}
+class_shown() { [ -n "$(find_windows class "$1")" ]; }
+
+# window_box ID: "X Y WIDTH HEIGHT" of the window, on the screen.
+window_box() {
+  list_windows | awk -v id="$1" '$1 == id { print $4, $5, $6, $7; found = 1; exit } END { exit !found }'
+}
+window_viewable() { list_windows | awk -v id="$1" '$1 == id && $3 == 1 { found = 1 } END { exit !found }'; }
+
+# one_window_for SECONDS TITLE: exactly one window titled TITLE, and no second
+# one turns up within SECONDS.
+one_window_for() {
+  local deadline=$((SECONDS + $1)) count
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    count=$(window_count "$2")
+    [ "$count" -eq 1 ] || { echo "$count windows named \"$2\"" >&2; return 1; }
+    sleep 0.2
+  done
+}
+
+# ---- The keyboard --------------------------------------------------------------
+
+# True when the window $1 has the keyboard: the active window, or the focus.
+window_has_keyboard() {
+  [ -n "$1" ] || return 1
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] ||
+    [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]
+}
+
+# focus_window ID: the window gets the keyboard before a test types: on a busy
+# machine the window manager may still be giving it the focus. Asks the window
+# manager, and after a while sets the focus itself.
+focus_window() {
+  local window=$1 deadline=$((SECONDS + 60)) tries=0
+  until window_has_keyboard "$window"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    if ((tries++ % 2 == 0)); then
+      xdotool windowactivate "$window" 2>/dev/null
+    else
+      xdotool windowfocus "$window" 2>/dev/null
+    fi
+    wait_for 5 window_has_keyboard "$window" && return 0
+  done
+}
+
+# await_active TITLE: waits until a window titled TITLE is shown and has the
+# keyboard, so typed keys reach it.
+await_active() {
+  wait_for 60 window_shown "$1" || fail "no window titled '$1'"
+  local deadline=$((SECONDS + 60)) window
+  until window=$(window_titled "$1") && focus_window "$window"; do
+    [ "$SECONDS" -ge "$deadline" ] && fail "'$1' never got the keyboard"
+    sleep 0.2
+  done
+}
+
+# ---- Brelo's icon and its own menu -----------------------------------------------
+
+# Every window of Brelo's icon docked inside a tray's panel (trayer's or
+# lxpanel's), one id a line.
+docked_icons() {
+  local listing
+  listing=$(list_windows) || return 1
+  awk '{ parent[$1] = $2 }
+       $10 == "panel" && ($11 == "trayer" || $11 == "lxpanel") { panel[$1] = 1 }
+       $10 == "brelo" && $11 == "Brelo" { icon[++icons] = $1 }
+       END {
+         for (i = 1; i <= icons; i++)
+           for (w = parent[icon[i]]; w in parent; w = parent[w])
+             if (w in panel) { print icon[i]; break }
+       }' <<<"$listing"
+}
+docked_icon() {
+  local icons
+  icons=$(docked_icons) && [ -n "$icons" ] || return 1
+  head -n1 <<<"$icons"
+}
+docked_icon_count() { docked_icons | grep -c .; }
+icon_docked() { docked_icon >/dev/null; }
+icon_gone() {
+  local icons
+  icons=$(docked_icons) && [ -z "$icons" ] || return 1
+  icons=$(docked_icons) && [ -z "$icons" ]
+}
+
+# Brelo's shown pop-up menus, tallest first: its windows typed as a menu, or
+# override-redirect ones that are no tool-tip or notification, big enough for
+# three entries (the icon's own window is override-redirect too, and small).
+# The window manager's own menu (openbox's on a right click that missed the
+# icon) holds the keyboard too, so the menu must be Brelo's.
+menu_candidates() {
+  local listing
+  listing=$(list_windows) || return 1
+  awk '$3 == 1 && $6 > 40 && $7 > 40 && !seen[$1]++ && tolower($11) == "brelo" &&
+       ($9 == "popup_menu" || $9 == "dropdown_menu" ||
+        ($8 == 1 && $9 != "tooltip" && $9 != "notification" && $9 != "dnd" && $9 != "combo")) {
+         print $7, $1 }' <<<"$listing" | sort -rn | cut -d' ' -f2
+}
+# menu_shown: a menu is open and holds the keyboard (keys typed before the
+# grab go to whichever window had the focus); SHOWN_MENU names it. The grab is
+# looked at only once the same menu was seen in the list before (the look
+# takes the grab for a moment, and a menu that is mapping may be taking it
+# just then), so call it over and over, as wait_for does.
+SHOWN_MENU=
+menu_shown() {
+  local menus menu
+  menus=$(menu_candidates) && [ -n "$menus" ] || { SHOWN_MENU=; return 1; }
+  menu=$(head -n1 <<<"$menus")
+  if [ "$menu" != "$SHOWN_MENU" ]; then
+    SHOWN_MENU=$menu
+    return 1
+  fi
+  keyboard_grabbed
+}
+menu_closed() {
+  local menus
+  menus=$(menu_candidates) && [ -z "$menus" ] || return 1
+  menus=$(menu_candidates) && [ -z "$menus" ]
+}
+
+# icon_settled: Brelo's docked icon is shown and stays where it was at the
+# last look (a tray that has just taken it in may still be moving its panel
+# into place, and a click where the icon was goes to the desktop behind).
+ICON_BOX_SEEN=
+icon_settled() {
+  local icon box
+  icon=$(docked_icon) && window_viewable "$icon" && box=$(window_box "$icon") || return 1
+  [ "$icon $box" = "$ICON_BOX_SEEN" ] && return 0
+  ICON_BOX_SEEN="$icon $box"
+  return 1
+}
+
+# open_tray_menu: a right click on Brelo's docked icon, given again while no
+# menu shows (a click that comes while a just-docked icon or a busy machine is
+# not listening is lost), until the menu shows and holds the keyboard. Never
+# clicks while a menu is up but not yet holding the keyboard: the click would
+# land on it. Sets TRAY_MENU to the menu's window.
+open_tray_menu() {
+  local deadline=$((SECONDS + 120)) icon
+  TRAY_MENU=
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if [ -z "$(menu_candidates)" ] && wait_for 30 icon_settled; then
+      icon=$(docked_icon) && xdotool mousemove --window "$icon" 5 5 click 3
+    fi
+    if wait_for 20 menu_shown; then
+      TRAY_MENU=$SHOWN_MENU
+      return 0
+    fi
+    # Whatever the click opened instead (the desktop's own menu) goes.
+    keyboard_grabbed && xdotool key Escape
+  done
+  fail "no menu after the right click"
+}
+
+# choose_from_tray_menu N: opens the menu, then N presses of Down and Return.
+choose_from_tray_menu() {
+  open_tray_menu
+  local keys=()
+  for ((i = 0; i < $1; i++)); do keys+=(Down); done
+  xdotool key "${keys[@]}" Return
+}
+
+# ---- Clicks --------------------------------------------------------------------
+
+# click_at X Y BUTTON [REPEAT]: the pointer goes there, rests, and clicks.
+click_at() {
+  xdotool mousemove "$1" "$2" sleep 0.2 click --repeat "${4:-1}" --delay 120 "$3"
+}
+
+# double_click_until_shown TITLE X Y: a double click at X Y, given again while
+# no window titled TITLE shows, up to two minutes.
+double_click_until_shown() {
+  local deadline=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    click_at "$2" "$3" 1 2
+    wait_for 30 window_shown "$1" && return 0
+  done
+  return 1
+}
+
+# ---- Pixels and paint ------------------------------------------------------------
+
+# screenshot FILE [GEOMETRY]: the screen as a person sees it (what the
+# compositor put on it, where one runs), or the part given as WxH+X+Y. On a
+# Wayland desktop without an X display, through the compositor.
+screenshot() {
+  if [ -z "${DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    if [ -n "${2:-}" ]; then
+      local size=${2%%+*} place=${2#*+}
+      grim -g "${place/+/,} $size" "$1"
+    else
+      grim "$1"
+    fi
+  elif [ -n "${2:-}" ]; then
+    import -silent -window root -crop "$2" +repage "$1"
+  else
+    import -silent -window root "$1"
+  fi
+}
+
+# pixel X Y: the screen's pixel there, as ImageMagick's txt: line.
+pixel() {
+  if [ -z "${DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    grim -g "$1,$2 1x1" -t ppm - 2>/dev/null | convert ppm:- -depth 8 txt:- 2>/dev/null | tail -n1
+  else
+    import -silent -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n1
+  fi
+}
+
+# colour_at X Y: red, blue or other, for the screen's pixel there.
+colour_at() {
+  pixel "$1" "$2" | awk -F'[(),]' '
+    /^0,0:/ { r = $3 + 0; g = $4 + 0; b = $5 + 0
+              if (r >= 230 && g < 30 && b < 30) print "red"
+              else if (b >= 230 && r < 30 && g < 30) print "blue"
+              else print "other"; found = 1 }
+    END { if (!found) print "other" }'
+}
+colour_is() { [ "$(colour_at "$1" "$2")" = "$3" ]; }
+
+# screen_shows COLOUR: the desktop shows a picture of that colour: points
+# around the middle of the screen, where no panel, icon or window is.
+screen_shows() { colour_is 512 384 "$1" && colour_is 300 300 "$1" && colour_is 700 500 "$1"; }
+
+# wait_until_still AREA FILE [SECONDS]: waits until AREA has finished
+# painting and keeps its last look in FILE. AREA is a window (shown, then
+# looked at where it is on the screen) or a part of the screen (WxH+X+Y).
+# Finished means three looks in a row alike: each look takes its own time to
+# make, so a slow machine spreads them out rather than cutting the check short.
+wait_until_still() {
+  local area=$1 file=$2 limit=${3:-90} looked
+  local deadline=$((SECONDS + limit))
+  if [[ "$area" =~ ^[0-9]+$ ]]; then
+    wait_for "$limit" window_viewable "$area" || return 1
+  fi
+  still_area_geometry() {
+    [[ "$area" =~ ^[0-9]+$ ]] || { echo "$area"; return 0; }
+    local x y width height
+    read -r x y width height < <(window_box "$area") || return 1
+    echo "${width}x${height}+${x}+${y}"
+  }
+  still_look() {
+    local geometry
+    geometry=$(still_area_geometry) && screenshot "$looked" "$geometry"
+  }
+  looked=$(mktemp --suffix=.png)
+  : >"$file"
+  still_unchanged() {
+    still_look || return 1
+    local changed
+    changed=$(compare -metric AE "$file" "$looked" null: 2>&1)
+    cp "$looked" "$file"
+    [ "$changed" = "0" ]
+  }
+  local alike=0
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if still_unchanged; then
+      ((++alike >= 2)) && { rm -f "$looked"; return 0; }
+    else
+      alike=0
+    fi
+  done
+  rm -f "$looked"
+  return 1
+}
+
+# ---- The virtual desktop: Xvfb, openbox and trayer ---------------------------------
+
+DESKTOP_PIDS=()
+DESKTOP_LOGS=
+XVFB_PID=
+TRAY_PID=
+OWN_LOGS=
+
+# spawn NAME COMMAND...: a process in the background, logged to
+# $DESKTOP_LOGS/NAME.log and ended with the desktop.
+spawn() {
+  local name=$1
+  shift
+  "$@" >>"$DESKTOP_LOGS/$name.log" 2>&1 &
+  DESKTOP_PIDS+=($!)
+}
+
+# start_xvfb: a virtual screen on a free display (-displayfd tells which);
+# -noreset keeps the server (and the root window's background) when the last
+# client leaves. Exports DISPLAY; XVFB_PID names the server.
+start_xvfb() {
+  local display_file=$DESKTOP_LOGS/display
+  Xvfb -displayfd 5 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -noreset -nolisten tcp \
+    5>"$display_file" 2>"$DESKTOP_LOGS/xvfb.log" &
+  XVFB_PID=$!
+  DESKTOP_PIDS+=("$XVFB_PID")
+  display_known() { [ -s "$display_file" ]; }
+  wait_for 30 display_known || { cat "$DESKTOP_LOGS/xvfb.log" >&2; return 1; }
+  export DISPLAY=":$(head -n1 "$display_file")"
+}
+
+# openbox names itself on the root window (_NET_SUPPORTING_WM_CHECK) early in
+# its start, and sets _OPENBOX_PID once it has started.
+window_manager_up() {
+  xprop -root _OPENBOX_PID 2>/dev/null | grep -qx "_OPENBOX_PID(CARDINAL) = $WINDOW_MANAGER_PID"
+}
+
+# The window manager takes a window in: a probe window shows. Right after its
+# start openbox was seen to leave a window that asked to be shown unmapped
+# for good, so no test's window comes before this.
+window_manager_takes_windows() {
+  local probe shown=1
+  xmessage -name brelo-probe -title brelo-probe probe >/dev/null 2>&1 &
+  probe=$!
+  wait_for 10 window_shown brelo-probe && shown=0
+  kill "$probe" 2>/dev/null
+  wait "$probe" 2>/dev/null
+  return "$shown"
+}
+
+# start_virtual_desktop: Xvfb and a window manager (openbox), ready for
+# windows; ended on exit (or by stop_desktop). Logs go to DESKTOP_LOGS, a new
+# folder unless one is set.
+start_virtual_desktop() {
+  if [ -z "$DESKTOP_LOGS" ]; then
+    DESKTOP_LOGS=$(mktemp -d)
+    OWN_LOGS=1
+  fi
+  start_xvfb || { echo "Xvfb did not start" >&2; return 1; }
+  start_window_manager || { echo "the window manager did not start" >&2; return 1; }
+  trap stop_desktop EXIT
+}
+
+# start_window_manager: openbox, once it takes windows in.
+start_window_manager() {
+  spawn openbox openbox --sm-disable
+  WINDOW_MANAGER_PID=${DESKTOP_PIDS[-1]}
+  wait_for 60 window_manager_up && wait_for 60 window_manager_takes_windows
+}
+
+# start_tray: a notification area (trayer) at the top right; stop_tray ends it.
+start_tray() {
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+    >>"$DESKTOP_LOGS/trayer.log" 2>&1 &
+  TRAY_PID=$!
+}
+
+stop_tray() {
+  [ -n "$TRAY_PID" ] || return 0
+  kill "$TRAY_PID" 2>/dev/null
+  wait "$TRAY_PID" 2>/dev/null
+  TRAY_PID=
+}
+
+# stop_desktop: ends everything started here, last first.
+stop_desktop() {
+  stop_tray
+  local i
+  for ((i = ${#DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${DESKTOP_PIDS[i]}" 2>/dev/null
+  done
+  for ((i = ${#DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do
+    wait_for 10 process_gone "${DESKTOP_PIDS[i]}" || kill -KILL "${DESKTOP_PIDS[i]}" 2>/dev/null
+    wait "${DESKTOP_PIDS[i]}" 2>/dev/null
+  done
+  DESKTOP_PIDS=()
+  XVFB_PID=
+  if [ -n "$OWN_LOGS" ]; then
+    rm -rf "$DESKTOP_LOGS"
+    DESKTOP_LOGS=
+    OWN_LOGS=
+  fi
+}
+
+# ---- A test's own folders, settings and Brelo ------------------------------------
+
+# make_work_folder: `work`, a new folder holding the home and XDG folders the
+# test exports, so nothing reaches the real user's (nor another test's Brelo,
+# which the runtime folder's lock would stop); `brelo_pid` empty.
+make_work_folder() {
+  work=$(mktemp -d)
+  brelo_pid=
+  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME/brelo"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# work_cleanup: for `trap work_cleanup EXIT` (after start_virtual_desktop,
+# which sets its own): ends a Brelo left running, the desktop and the work folder.
+work_cleanup() {
+  [ -n "${brelo_pid:-}" ] && kill -KILL "$brelo_pid" 2>/dev/null
+  stop_desktop
+  rm -rf "$work"
+}
+
+# write_settings FOLDER MINUTES_HEX: the settings store Brelo reads at start.
+write_settings() {
+  mkdir -p "$XDG_CONFIG_HOME/brelo"
+  printf '[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"Image Directory"="%s"\n"Rotate Time"=dword:%s\n# end\n' \
+    "$1" "$2" >"$XDG_CONFIG_HOME/brelo/registry.txt"
+}
+
+# make_pictures: PICTURES, a folder of one red picture that is the first
+# folder of the home in the folder browser (digits sort before letters), so
+# the browser's keys reach it whatever else the desktop puts in the home.
+PICTURES=
+make_pictures() {
+  PICTURES=$HOME/0pictures
+  mkdir -p "$PICTURES"
+  convert -size 64x48 xc:red "$PICTURES/red.jpg" || fail "no test picture"
+}
+
+# launch_brelo: Brelo ($brelo) on X in the background, its output in
+# $DESKTOP_LOGS/brelo.log; brelo_pid names it.
+launch_brelo() {
+  QT_QPA_PLATFORM=xcb "$brelo" >"$DESKTOP_LOGS/brelo.log" 2>&1 &
+  brelo_pid=$!
+}
+
+# expect_brelo_exit STATUS WHAT: Brelo ends by itself with STATUS after WHAT.
+expect_brelo_exit() {
+  wait_for 30 process_gone "$brelo_pid" || fail "Brelo did not end after $2"
+  wait "$brelo_pid"
+  local status=$?
+  brelo_pid=
+  [ "$status" -eq "$1" ] || fail "exit status $status after $2"
+}
+
+# Sends SIGTERM to Brelo and checks that it ends with status 0.
+end_brelo_with_sigterm() {
+  kill -TERM "$brelo_pid"
+  expect_brelo_exit 0 SIGTERM
+}
+
+# ---- The root window -------------------------------------------------------------
+
+# The virtual desktop with a tray, and the environment of a desktop without a
+# shell of its own, so the wallpaper goes to the root window.
+start_root_window_desktop() {
+  start_virtual_desktop || fail "no virtual desktop"
+  trap work_cleanup EXIT
+  start_tray
+  unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
+  export QT_QPA_PLATFORM=xcb
+}
+
+# Each wallpaper set on the root window is a new pixmap named by this
+# property: its id, or "none" while the root window has no such property
+# (whatever words xprop uses to say so).
+root_pixmap() {
+  xprop -root _XROOTPMAP_ID 2>/dev/null |
+    awk '/^_XROOTPMAP_ID\(PIXMAP\): pixmap id # 0x[0-9a-f]+$/ { print $NF; found = 1 }
+         END { if (!found) print "none" }'
+}
+root_pixmap_is_not() { [ "$(root_pixmap)" != "$1" ]; }
+
+# ---- Whole desktops, installed only when wanted -------------------------------------
+
+# require_desktop NAME COMMAND...: skips the test unless whole desktops are
+# wanted (CI=true or BRELO_DESKTOPS=1) and every COMMAND is installed (a
+# COMMAND that starts with / is a file or folder that must exist). In CI a
+# missing command is a broken install step, so it fails there instead of
+# hiding behind a skip.
+require_desktop() {
+  local name=$1 missing=() command
+  shift
+  if [ "${CI:-}" != "true" ] && [ "${BRELO_DESKTOPS:-}" != "1" ]; then
+    skip_test "$name is installed and tested only with CI=true or BRELO_DESKTOPS=1 (./test.sh then installs it)"
+  fi
+  for command in "$@"; do
+    if [[ "$command" == /* ]]; then
+      [ -e "$command" ] || missing+=("$command")
+    else
+      command -v "$command" >/dev/null || missing+=("$command")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  [ "${CI:-}" = "true" ] && fail "$name is not installed (missing: ${missing[*]})"
+  skip_test "$name is not installed (missing: ${missing[*]}); ./test.sh with BRELO_DESKTOPS=1 installs it"
+}
+
+# ---- A private session ---------------------------------------------------------
+
+# enter_session "$@": runs the calling test again in a private home and XDG
+# folders under a session bus of its own, then removes the home. The bus and
+# every service it starts on demand (dconf, xfconfd, ...) get the private
+# home, so nothing here can write the real user's settings. With
+# SESSION_USER set (and run as root) the test runs as that unprivileged user
+# (made here if the machine has none), for desktops that refuse root, such as
+# sway; with SESSION_SHOTS set, the pictures (*.png) in the logs are kept there.
+# BRELO_DESKTOP_KEEP=FOLDER keeps all the logs and screenshots.
+enter_session() {
+  [ -n "${BRELO_SESSION_WORK:-}" ] && { prepare_session; return 0; }
+  local work status script
+  script=$(realpath "$0")
+  work=$(mktemp -d "${TMPDIR:-/tmp}/brelo-desktop.XXXXXX")
+  chmod 700 "$work"
+  mkdir -p "$work"/{home,config,data,cache,state,runtime,logs}
+  chmod 700 "$work/runtime"
+  local as_user=()
+  if [ -n "${SESSION_USER:-}" ] && [ "$(id -u)" -eq 0 ]; then
+    read -ra as_user <<<"$(session_user_command "$work")"
+  fi
+  (
+    unset DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS WAYLAND_DISPLAY DISPLAY XAUTHORITY \
+      SESSION_MANAGER DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION XDG_SESSION_ID \
+      XDG_SESSION_TYPE XDG_SESSION_DESKTOP XDG_CURRENT_DESKTOP XDG_SEAT XDG_VTNR SWAYSOCK \
+      QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
+    export BRELO_SESSION_WORK=$work DESKTOP_TOOLS HOME=$work/home XDG_CONFIG_HOME=$work/config \
+      XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_STATE_HOME=$work/state \
+      XDG_RUNTIME_DIR=$work/runtime XDG_DATA_DIRS=/usr/local/share:/usr/share \
+      XDG_CONFIG_DIRS=/etc/xdg NO_AT_BRIDGE=1 LANG=C.UTF-8
+    # The test user may not enter the folder the test was started in.
+    if [ ${#as_user[@]} -gt 0 ]; then cd "$HOME" || exit 1; fi
+    # The bus's own messages (services it starts, their warnings) go to a log;
+    # the test's output keeps the test's standard error, handed over as fd 3.
+    exec 3>&2
+    exec "${as_user[@]}" dbus-run-session -- bash "$script" "$@" 2>"$work/logs/session-bus.log"
+  )
+  status=$?
+  if [ -n "${SESSION_SHOTS:-}" ]; then
+    mkdir -p "$SESSION_SHOTS" && cp "$work"/logs/*.png "$SESSION_SHOTS"/ 2>/dev/null
+  fi
+  # A process that was still ending may have written into the home meanwhile.
+  local attempt
+  for attempt in 1 2 3; do
+    end_session_leftovers "$work"
+    rm -rf "$work" 2>/dev/null && break
+  done
+  exit "$status"
+}
+
+# session_user_command WORK: the command prefix that runs as SESSION_USER,
+# with WORK made theirs.
+session_user_command() {
+  id -u "$SESSION_USER" >/dev/null 2>&1 ||
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+      "$SESSION_USER" || fail "cannot make the test user $SESSION_USER"
+  chown -R "$SESSION_USER:" "$1"
+  echo setpriv --reuid="$(id -u "$SESSION_USER")" --regid="$(id -g "$SESSION_USER")" --clear-groups
+}
+
+prepare_session() {
+  exec 2>&3 3>&-
+  SESSION_WORK=$BRELO_SESSION_WORK
+  DESKTOP_LOGS=$SESSION_WORK/logs
+  trap session_cleanup EXIT
+}
+
+# Ends every process that still carries this test's private session in its
+# environment: services the bus started on demand and anything a desktop
+# process left behind. Only this test's own processes match.
+end_session_leftovers() {
+  local marker="BRELO_SESSION_WORK=$1" pid
+  for pid in $(session_pids "$marker"); do
+    kill -TERM "$pid" 2>/dev/null
+  done
+  wait_for 10 no_session_pids "$marker" && return 0
+  for pid in $(session_pids "$marker"); do
+    kill -KILL "$pid" 2>/dev/null
+  done
+}
+
+session_pids() {
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] && continue
+    { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "$1" && echo "$pid"
+  done
+}
+
+no_session_pids() { [ -z "$(session_pids "$1")" ]; }
+
+session_cleanup() {
+  local status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+    screenshot "$DESKTOP_LOGS/at-failure.png" 2>/dev/null
+    show_logs
+  fi
+  [ -n "${brelo_pid:-}" ] && kill "$brelo_pid" 2>/dev/null
+  stop_desktop
+  # Kept for a person to look at when asked to.
+  if [ -n "${BRELO_DESKTOP_KEEP:-}" ]; then
+    mkdir -p "$BRELO_DESKTOP_KEEP" && cp -r "$DESKTOP_LOGS/." "$BRELO_DESKTOP_KEEP/"
+  fi
+  exit "$status"
+}
+
+# The last lines of every log, so a failure in CI says what the desktop did.
+show_logs() {
+  local log
+  for log in "$DESKTOP_LOGS"/*.log; do
+    [ -s "$log" ] || continue
+    echo "---- ${log##*/} (last lines)" >&2
+    tail -n 20 "$log" >&2
+  done
+}
+
+# start_x: a virtual screen on a free display, told to the session bus so that
+# the services it starts can open it.
+start_x() {
+  start_xvfb || fail "Xvfb did not start"
+  update_bus_environment DISPLAY
+}
+
+# update_bus_environment NAME...: services the bus starts from now on see
+# these variables as this test has them.
+update_bus_environment() {
+  dbus-update-activation-environment "$@" >>"$DESKTOP_LOGS/bus-environment.log" 2>&1 ||
+    fail "the session bus did not take the environment"
+}
+
+bus_has() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+
+# wait_for_bus_name SECONDS NAME
+wait_for_bus_name() { wait_for "$1" bus_has "$2"; }
+
+# start_system_bus: a system bus of this test's own, named by
+# DBUS_SYSTEM_BUS_ADDRESS, for desktops that look up the login manager there.
+# It starts no services, so such a look-up fails at once instead of waiting.
+start_system_bus() {
+  local config=$SESSION_WORK/system-bus.conf socket=$SESSION_WORK/system_bus_socket
+  cat >"$config" <<CONFIG
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_requested_reply="true" send_type="method_return"/>
+    <allow send_requested_reply="true" send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+    <allow receive_type="signal"/>
+  </policy>
+</busconfig>
+CONFIG
+  spawn system-bus dbus-daemon --nofork --config-file="$config"
+  socket_made() { [ -S "$socket" ]; }
+  wait_for 30 socket_made || fail "the private system bus did not start"
+  export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$socket
+  update_bus_environment DBUS_SYSTEM_BUS_ADDRESS
+}
+
+# ---- Brelo's StatusNotifierItem and its exported menu ---------------------------
+
+# item_registered: Brelo's item as the desktop's watcher lists it: sets ITEM
+# (its bus name) and ITEM_PATH, from the entry whose owner is Brelo's process.
+ITEM=
+ITEM_PATH=
+item_registered() {
+  local entry service pid
+  for entry in $(gdbus call --session --dest org.kde.StatusNotifierWatcher \
+    --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
+    org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null | grep -o "'[^']*'" | tr -d "'"); do
+    # Entries read "NAME/PATH" or "NAME@/PATH" (or only NAME) by watcher.
+    service=${entry%%[/@]*}
+    pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.GetConnectionUnixProcessID "$service" 2>/dev/null |
+      grep -o '[0-9]\+' | tail -n1)
+    if [ "$pid" = "$brelo_pid" ]; then
+      ITEM=$service
+      ITEM_PATH=${entry#"$service"}
+      ITEM_PATH=${ITEM_PATH#@}
+      ITEM_PATH=${ITEM_PATH:-/StatusNotifierItem}
+      return 0
+    fi
+  done
+  return 1
+}
+
+item_property() {
+  gdbus call --session --dest "$ITEM" --object-path "$ITEM_PATH" \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1"
+}
+
+# The object path of the menu the item exports; fails when it exports none.
+exported_menu_path() {
+  local path
+  path=$(item_property Menu | grep -o "objectpath '[^']*'" | cut -d"'" -f2)
+  [ -n "$path" ] && [ "$path" != /NO_DBUSMENU ] && echo "$path"
+}
+
+# exported_menu_call METHOD ARGUMENT...: a call on the item's exported menu.
+exported_menu_call() {
+  local path
+  path=$(exported_menu_path) || return 1
+  gdbus call --session --dest "$ITEM" --object-path "$path" \
+    --method "com.canonical.dbusmenu.$1" "${@:2}"
+}
+
+exported_menu_layout() { exported_menu_call GetLayout 0 'int32 -1' '@as []'; }
+
+# The labels of the exported menu, one a line, in order, without mnemonic marks.
+exported_menu_labels() {
+  exported_menu_layout | grep -o "'label': <'[^']*'>" |
+    sed "s/^'label': <'//; s/'>\$//; s/_\\([^_]\\)/\\1/g; s/__/_/g"
+}
+
+# exported_entry_id LABEL: the item number of the entry so labelled.
+exported_entry_id() {
+  exported_menu_layout | grep -oP "<\(\K[0-9]+(?=, \{[^}]*'label': <'_?\Q$1\E'>)" | head -n1
+}
+
+# click_exported_entry LABEL: the "clicked" event a desktop sends on a choice.
+click_exported_entry() {
+  local id
+  id=$(exported_entry_id "$1") && [ -n "$id" ] || return 1
+  exported_menu_call Event "$id" "'clicked'" '<int32 0>' 'uint32 0' >/dev/null
+}
+
+# expect_exported_menu: Brelo's item exports its menu with Brelo's entries.
+expect_exported_menu() {
+  local labels expected=$'About Brelo...\nSettings...\nQuit'
+  labels=$(exported_menu_labels | grep .) ||
+    fail "Brelo's item exports no menu (Menu is $(item_property Menu 2>&1))"
+  [ "$labels" = "$expected" ] || fail "the exported menu reads: $(echo "$labels" | tr '\n' '|')"
+}
+
+# Every call a desktop makes on the exported menu, for the test to read.
+watch_menu_calls() {
+  spawn menu-calls dbus-monitor --session "type='method_call',interface='com.canonical.dbusmenu'"
+}
+
+# The desktop asked the menu to open (libdbusmenu's "opened" event or AboutToShow).
+menu_opened_count() {
+  grep -cE 'member=(AboutToShow|AboutToShowGroup)|string "opened"' "$DESKTOP_LOGS/menu-calls.log"
+}
+
+# Every call a desktop makes on Brelo's item (Activate, ContextMenu, ...).
+watch_item_calls() {
+  spawn item-calls dbus-monitor --session "type='method_call',interface='org.kde.StatusNotifierItem'"
+}
+
+activate_count() { grep -c 'member=Activate$\|member=Activate ' "$DESKTOP_LOGS/item-calls.log"; }
+
+# ---- Brelo's icon in a desktop's panel ---------------------------------------------
+
+# find_icon GEOMETRY BEFORE AFTER: prints "X Y", the middle of Brelo's icon
+# inside the screen part GEOMETRY (WxH+X+Y), found as the pixels that changed
+# from the screenshot BEFORE to AFTER and have the icon's colours (its blue
+# sky, green hills and yellow sun). A clock's changed digits have none of
+# them; of several groups of such pixels (a panel that was still drawing its
+# own icons), the largest one no wider than an icon is Brelo's.
+find_icon() {
+  local geometry=$1 before=$2 after=$3 left top
+  left=$(echo "$geometry" | cut -d+ -f2)
+  top=$(echo "$geometry" | cut -d+ -f3)
+  paste -d' ' <(convert "$before" -depth 8 txt:- | tail -n +2) \
+    <(convert "$after" -depth 8 txt:- | tail -n +2) |
+    awk -v left="$left" -v top="$top" '
+      function near(r, g, b, R, G, B) { return (r-R)^2 + (g-G)^2 + (b-B)^2 < 45^2 }
+      function icon_colour(r, g, b) {
+        return near(r, g, b, 42, 111, 214) || near(r, g, b, 63, 174, 74) ||
+               near(r, g, b, 43, 138, 62) || near(r, g, b, 255, 210, 63)
+      }
+      # A line is "X,Y: (R,G,B)  #RRGGBB  name" from each picture.
+      {
+        split($1, at, /[,:]/)
+        old = $2; new = $(NF - 2)
+        gsub(/[()]/, "", old); gsub(/[()]/, "", new)
+        split(new, c, ",")
+        if (old == new || !icon_colour(c[1], c[2], c[3])) next
+        x = at[1] + 0; y = at[2] + 0
+        count[x]++
+        if (!(x in low) || y < low[x]) low[x] = y
+        if (!(x in high) || y > high[x]) high[x] = y
+        if (x > last) last = x
+      }
+      # Groups of columns with such pixels, gaps of up to 3 columns inside one.
+      END {
+        best = 0
+        for (x = 0; x <= last + 4; x++) {
+          if (count[x] > 0) {
+            if (!open) { open = 1; first = x; total = 0; y0 = low[x]; y1 = high[x] }
+            total += count[x]; end = x
+            if (low[x] < y0) y0 = low[x]
+            if (high[x] > y1) y1 = high[x]
+          } else if (open && x - end > 3) {
+            open = 0
+            if (end - first <= 80 && y1 - y0 <= 80 && total >= 20 && total > best) {
+              best = total; bx = (first + end) / 2; by = (y0 + y1) / 2
+            }
+          }
+        }
+        if (!best) exit 1
+        printf "%d %d\n", left + bx, top + by
+      }'
+}
+
+# locate_icon_in GEOMETRY BEFORE: waits until Brelo's icon shows in that part
+# of the screen (compared with the screenshot BEFORE taken without it) and
+# sets ICON_X and ICON_Y to its middle.
+ICON_X=
+ICON_Y=
+locate_icon_in() {
+  local geometry=$1 before=$2 position
+  icon_drawn() {
+    screenshot "$DESKTOP_LOGS/panel-with-icon.png" "$geometry" || return 1
+    position=$(find_icon "$geometry" "$before" "$DESKTOP_LOGS/panel-with-icon.png") || return 1
+  }
+  wait_for 60 icon_drawn || return 1
+  read -r ICON_X ICON_Y <<<"$position"
+}
+
+click_icon() { click_at "$ICON_X" "$ICON_Y" "$1" "${2:-1}"; }
+
+# The part of the screen around the icon where its menu opens: 400x300,
+# below the icon on a top panel, above it on a bottom one.
+menu_area() {
+  local left=$((ICON_X - 200)) top=0
+  ((left < 0)) && left=0
+  ((left > SCREEN_WIDTH - 400)) && left=$((SCREEN_WIDTH - 400))
+  ((ICON_Y > SCREEN_HEIGHT / 2)) && top=$((SCREEN_HEIGHT - 300))
+  echo "400x300+$left+$top"
+}
+
+# open_desktop_menu: a right click on the icon, and the desktop opens the
+# menu Brelo exports: it tells the menu so (as every dbusmenu host does) and
+# draws it next to the icon, ready for the keyboard. A click the desktop did
+# not take (no "opened" after it), or a menu it cannot show at that moment
+# (xapp-sn-watcher's, while the window manager still moves the focus from a
+# closed dialog), is given again, as a person would, up to the deadline.
+open_desktop_menu() {
+  local opened_before area attempt deadline=$((SECONDS + 150))
+  area=$(menu_area)
+  screenshot "$SESSION_WORK/menu-closed.png" "$area"
+  menu_opened_more() { [ "$(menu_opened_count)" -gt "$opened_before" ]; }
+  # A tool-tip or the icon's highlight changes far fewer pixels than a menu.
+  menu_drawn() {
+    screenshot "$SESSION_WORK/menu-open.png" "$area" || return 1
+    local changed
+    changed=$(compare -metric AE "$SESSION_WORK/menu-closed.png" "$SESSION_WORK/menu-open.png" null: 2>&1)
+    [ "${changed%%.*}" -gt 5000 ] 2>/dev/null
+  }
+  for ((attempt = 1; SECONDS < deadline; attempt++)); do
+    opened_before=$(menu_opened_count)
+    click_icon 3
+    if ! wait_for 20 menu_opened_more; then
+      echo "no menu asked for after right click $attempt" >&2
+      continue
+    fi
+    wait_for 15 menu_drawn && return 0
+    echo "the menu was asked for but not drawn (right click $attempt)" >&2
+    xdotool key Escape
+  done
+  fail "the menu did not show next to the icon"
+}
+
+# ---- The settings dialog and the folder browser --------------------------------------
+
+# choose_pictures_and_ok: in an open settings dialog, with the keyboard:
+# "...", the folder browser's Home, its first folder (PICTURES), OK, then OK;
+# the folder is saved.
+choose_pictures_and_ok() {
+  await_active "Settings For Brelo"
+  # Focus starts on OK; the tab order is OK, Cancel, folder, "...", minutes.
+  xdotool key Tab Tab Tab space
+  wait_for 60 window_shown "Browse for Folder" || fail "the folder browser did not open"
+  await_active "Browse for Folder"
+  # Desktop > Computer > "/", Home: open Home and take its first folder.
+  xdotool key Down Down Down Right Down Return
+  wait_for 60 window_gone "Browse for Folder" || fail "the folder browser did not close with OK"
+  wait_for 30 window_shown "Settings For Brelo" || fail "the settings dialog closed with the folder browser"
+  await_active "Settings For Brelo"
+  # Back on "...": Tab to the minutes, Tab to OK, press it.
+  xdotool key Tab Tab space
+  wait_for 60 window_gone "Settings For Brelo" || fail "the settings dialog did not close with OK"
+  # Brelo writes the store once the dialog has closed.
+  wait_for 30 grep -q "$(basename "$PICTURES")" "$XDG_CONFIG_HOME/brelo/registry.txt" ||
+    fail "the folder was not saved: $(cat "$XDG_CONFIG_HOME/brelo/registry.txt")"
+}
+
+# ---- A walk through a whole desktop's panel -------------------------------------------
+
+# dock_brelo_in STRIP WATCHER AREA: once the desktop has drawn its panel in
+# the screen's STRIP (the picture kept in panel-before.png), Brelo ($brelo)
+# started over a folder of pictures, its item registered with WATCHER, its
+# icon found in AREA and its exported menu read. Calls on the item and its
+# menu are logged from then on.
+dock_brelo_in() {
+  local strip=$1 watcher=$2 area=$3
+  wait_until_still "$strip" "$DESKTOP_LOGS/panel-before.png" || fail "the panel did not settle"
+  note "the desktop is ready"
+  make_pictures
+  watch_menu_calls
+  watch_item_calls
+  launch_brelo
+  wait_for 60 item_registered || fail "Brelo's item did not register with $watcher"
+  locate_icon_in "$strip" "$DESKTOP_LOGS/panel-before.png" || fail "Brelo's icon is not in $area"
+  note "icon at $ICON_X,$ICON_Y"
+  expect_exported_menu
+}
+
+# double_click_opens_one_settings_dialog: a double click on the icon opens
+# the settings dialog, and only one, however many activations the desktop
+# sends for it; then the dialog is closed with Cancel (Escape).
+double_click_opens_one_settings_dialog() {
+  local activations_before
+  activations_before=$(activate_count)
+  double_click_until_shown "Settings For Brelo" "$ICON_X" "$ICON_Y" ||
+    fail "a double click opened no settings dialog"
+  activated() { [ "$(activate_count)" -gt "$activations_before" ]; }
+  wait_for 30 activated || fail "the desktop sent no Activate for the double click"
+  # Brelo has read every call queued before this one when it answers.
+  item_property Id >/dev/null || fail "Brelo's item stopped answering"
+  one_window_for 5 "Settings For Brelo" || fail "a double click opened more than one settings dialog"
+  note "the double click sent $(($(activate_count) - activations_before)) Activate call(s); one dialog"
+  await_active "Settings For Brelo"
+  xdotool key Escape
+  wait_for 30 window_gone "Settings For Brelo" || fail "the settings dialog did not close on Escape"
+}
+
+# set_picture_and_quit_by_menu SHOTS_PREFIX: a right click opens Brelo's
+# menu, its second entry the settings dialog, where the pictures' folder and
+# OK put the picture on the screen; a right click again and Quit, the last
+# entry, end Brelo with status 0. Screenshots of the menu and the picture.
+set_picture_and_quit_by_menu() {
+  open_desktop_menu
+  screenshot "${1}_menu.png"
+  xdotool key Down Down Return
+  wait_for 30 window_shown "Settings For Brelo" || fail "Settings... in the menu opened no dialog"
+  choose_pictures_and_ok
+  wait_for 60 screen_shows red || fail "the picture is not on the screen; middle pixel: $(pixel 512 384)"
+  note "the picture is on the screen"
+  screenshot "${1}_wallpaper.png"
+
+  open_desktop_menu
+  xdotool key Down Down Down Return
+  expect_brelo_exit 0 "Quit in the menu"
+  note "PASS"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -e
+  start_virtual_desktop
+  start_tray
+  echo "virtual desktop on DISPLAY=$DISPLAY" >&2
+  "$@"
+fi
