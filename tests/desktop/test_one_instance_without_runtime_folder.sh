@@ -4,12 +4,16 @@
 # running one to show its settings and ends with status 0, and one icon
 # stays in the tray.
 set -u
-# A mount table of its own, where the runtime folder can be made read-only
-# (as root, or as the root of a user namespace otherwise).
+# A mount table of its own, where the runtime folder can be made read-only:
+# as root, else as the root of a user namespace.
 if [ -z "${BRELO_TEST_OWN_MOUNTS:-}" ]; then
-  as_root=()
-  [ "$(id -u)" -ne 0 ] && as_root=(--map-root-user)
-  BRELO_TEST_OWN_MOUNTS=1 exec unshare "${as_root[@]}" --mount --propagation private -- bash "$0" "$@"
+  for as_root in "" --map-root-user; do
+    # shellcheck disable=SC2086
+    unshare $as_root --mount true 2>/dev/null || continue
+    BRELO_TEST_OWN_MOUNTS=1 exec unshare $as_root --mount --propagation private -- bash "$0" "$@"
+  done
+  echo "FAIL: no mount table of its own (unshare --mount) for a read-only runtime folder" >&2
+  exit 1
 fi
 # A private session bus for this test alone, ended with it.
 if [ -z "${BRELO_TEST_PRIVATE_BUS:-}" ]; then
