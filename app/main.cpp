@@ -47,8 +47,12 @@ int main(int argc, char** argv) {
   }
   AfxCloseMainWindowOnTerminationSignals();
   host::qt::QtHost desktop(argc, argv, winapi::PlatformDesktopEvents());
+  // Where no lock could be made, the session bus may still know another Brelo.
+  if (!instance->ServeLaterStarts(winapi::PlatformDesktopEvents())) {
+    std::fprintf(stderr, "Brelo is already running\n");
+    return 0;
+  }
   host::Install(&desktop);
-  instance->ServeLaterStarts(winapi::PlatformDesktopEvents());
   winapi::WaitThroughHostOnThisThread();
 
   // As late as main can: the later it is registered, the more of the

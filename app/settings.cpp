@@ -123,7 +123,8 @@ void ReportSetAsideSettingsFile() {
 
 void LoadSettings() {
   const LONG minutes = static_cast<LONG>(ReadRotateTime());
-  g_rotateMinutes = minutes == 0 ? kDefaultRotateMinutes : minutes;
+  const bool usable = minutes >= kMinRotateMinutes && minutes <= kMaxRotateMinutes;
+  g_rotateMinutes = usable ? minutes : kDefaultRotateMinutes;
   g_imageDirectory.Set(ReadImageDirectory());
   CreateSettingsKeyIfMissing();
   g_settingsChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);

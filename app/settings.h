@@ -11,6 +11,11 @@ inline constexpr LPCSTR kSettingsKey = "SOFTWARE\\Quorvane\\Brelo";
 inline constexpr LPCSTR kRotateTimeValue = "Rotate Time";
 inline constexpr LPCSTR kImageDirectoryValue = "Image Directory";
 
+// The minutes between changes: at least one, at most the longest wait whose
+// milliseconds fit in 32 bits. A stored value outside reads as the default.
+inline constexpr LONG kMinRotateMinutes = 1;
+inline constexpr LONG kMaxRotateMinutes = 71582;
+
 // Reads both settings with their defaults, creates the settings-changed event
 // and starts the rotation worker. A settings file found damaged was kept
 // aside; the user is told where.

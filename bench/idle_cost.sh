@@ -4,9 +4,8 @@
 # SECONDS (default 60) on a virtual desktop with a tray, after the passes that
 # CASE names:
 #   one-pass       (default) one pass that converts a 6000x4000 picture;
-#   passes:N       N passes back to back over a 4000x3000 picture (minutes set
-#                  to 0 in the settings dialog: a stored 0 reads as 10), then
-#                  minutes set back to 10 there;
+#   passes:N       N passes over a 4000x3000 picture, each started at once by
+#                  OK in the settings dialog (opened from the tray menu);
 #   names:N        one pass over a folder of N names (links to one picture).
 #   bench/idle_cost.sh path/to/brelo [SECONDS] [CASE]
 set -u
@@ -42,29 +41,11 @@ set_minutes() { write_settings "$work/pictures" "$(printf %08x "$1")"; }
 recorded() { grep -q '"Wallpaper"' "$XDG_CONFIG_HOME/brelo/registry.txt"; }
 bitmap_inode() { stat -c %i "$bitmap" 2>/dev/null; }
 
-# Counts passes by the bitmap's inode, which each pass's rename changes.
-wait_for_passes() {  # count
-  local seen=0 last="" now
-  local deadline=$((SECONDS + 60 * $1))
-  while [ "$seen" -lt "$1" ]; do
-    now=$(bitmap_inode)
-    if [ -n "$now" ] && [ "$now" != "$last" ]; then
-      seen=$((seen + 1))
-      last=$now
-    fi
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.02
-  done
-}
-
-# Right click on the icon, "Settings...", minutes field, OK.
-set_minutes_in_dialog() {  # minutes
+# Right click on the icon, "Settings...", Enter: OK starts a pass at once.
+press_ok_in_settings() {
   choose_from_tray_menu 2
   await_active "Settings For Brelo"
-  # Focus starts on OK; the tab order is OK, Cancel, folder, "...", minutes.
-  xdotool key Tab Tab Tab Tab ctrl+a
-  xdotool type "$1"
-  xdotool key Tab space
+  xdotool key Return
   wait_for 60 window_gone "Settings For Brelo"
 }
 
@@ -102,12 +83,12 @@ wait_for 20 icon_docked || { echo "the icon did not dock" >&2; exit 1; }
 case $case_name in
   passes:*)
     wait_for 120 recorded || { echo "the first pass set no wallpaper" >&2; exit 1; }
-    set_minutes_in_dialog 0 || { echo "could not set the minutes to 0" >&2; exit 1; }
-    wait_for_passes "$passes" || { echo "fewer than $passes passes" >&2; exit 1; }
-    before=$(bitmap_inode)
-    set_minutes_in_dialog 10 || { echo "could not set the minutes" >&2; exit 1; }
     changed() { [ "$(bitmap_inode)" != "$before" ]; }
-    wait_for 60 changed  # the pass that OK starts
+    for ((pass = 0; pass < passes; pass++)); do
+      before=$(bitmap_inode)
+      press_ok_in_settings || { echo "could not press OK in the settings dialog" >&2; exit 1; }
+      wait_for 60 changed || { echo "OK started no pass" >&2; exit 1; }
+    done
     ;;
   *)
     wait_for 600 recorded || { echo "the first pass set no wallpaper" >&2; exit 1; }

@@ -1,5 +1,6 @@
 #include "dialogs/settings_dialog.h"
 
+#include "app/settings.h"
 #include "app/shared_settings.h"
 #include "platform/afx/data_exchange.h"
 #include "platform/afx/paint_dc.h"
@@ -23,6 +24,9 @@ CBreloDlg::~CBreloDlg() = default;
 void CBreloDlg::DoDataExchange(CDataExchange* exchange) {
   DDX_Text(exchange, IDC_IMAGE_DIR, m_directoryText);
   DDX_Text(exchange, IDC_ROTATE_MINUTES, m_minutesText);
+  // A blank or mistyped field must not make the worker change pictures
+  // without pause, nor never again: it is refused while the dialog is open.
+  DDV_MinMaxInt(exchange, m_minutesText, kMinRotateMinutes, kMaxRotateMinutes);
 }
 
 BOOL CBreloDlg::OnInitDialog() {

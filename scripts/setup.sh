@@ -17,14 +17,14 @@ BUILD_PACKAGES=(
 # To run the tests and benchmarks: a virtual desktop with a tray, the
 # desktop services the wallpaper setters talk to (xfconf-query needs the
 # library that xfconf only recommends), the checkers of the install tree and
-# of the Debian package, and the wallpaper setters the launch-to-picture
-# benchmark compares against.
+# of the Debian package, the wallpaper setters the launch-to-picture
+# benchmark compares against, and the X server's per-client resource count.
 TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox trayer xdotool x11-utils x11-apps libjpeg-turbo-progs
   dbus dbus-x11 xfconf libxfconf-0-3
   desktop-file-utils appstream man-db dpkg-dev file
-  feh xwallpaper hsetroot
+  feh xwallpaper hsetroot xrestop
 )
 # Whole desktops and their panels, for the real-desktop tests. Large, so they
 # are installed only in CI (CI=true) or when asked (BRELO_DESKTOPS=1); the

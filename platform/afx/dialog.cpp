@@ -50,7 +50,11 @@ void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
   CDataExchange exchange(this, saveAndValidate);
-  DoDataExchange(&exchange);
+  try {
+    DoDataExchange(&exchange);
+  } catch (const CUserException&) {
+    return FALSE;  // the person has been told, and the control is selected
+  }
   return TRUE;
 }
 

@@ -20,7 +20,8 @@ class CDialog : public CWnd {
   virtual INT_PTR DoModal();
   // Ends the modal loop once the current message is handled.
   void EndDialog(int result);
-  // Runs DoDataExchange: controls to members (TRUE) or members to controls (FALSE).
+  // Runs DoDataExchange: controls to members (TRUE) or members to controls
+  // (FALSE). FALSE when a check refused a control's text.
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
   // Exchanges the members into the controls; TRUE lets the focus go to the first tab stop.
@@ -28,7 +29,7 @@ class CDialog : public CWnd {
 
  protected:
   virtual void DoDataExchange(CDataExchange* exchange);
-  // Reads the controls back, then ends with IDOK.
+  // Reads the controls back, then ends with IDOK; a refused text keeps the dialog open.
   virtual void OnOK();
   virtual void OnCancel();
   afx_msg void OnPaint();

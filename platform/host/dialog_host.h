@@ -96,6 +96,9 @@ class DialogHost {
                               const std::vector<std::string_view>& pngImages) = 0;
   virtual void SetDialogIcon(WindowId dialog, const std::vector<std::string_view>& pngImages) = 0;
   virtual void SetFocus(WindowId dialog, WindowId control) = 0;
+  // Selects the characters from `start` up to `end` of an edit control's
+  // text; `end` -1 selects to the end.
+  virtual void SelectControlText(WindowId dialog, WindowId control, int start, int end) = 0;
   virtual DialogBaseUnits BaseUnits(const std::string& fontName, int pointSize) = 0;
 
   // Runs the modal folder chooser. Returns the item chosen with OK, or

@@ -54,6 +54,15 @@ LRESULT SetIcon(HWND control, HICON icon) {
   return reinterpret_cast<LRESULT>(previous);
 }
 
+// wParam..lParam, character positions; -1 as the end selects to the end.
+LRESULT SelectText(HWND control, WPARAM start, LPARAM end) {
+  const ControlState* state = FindControlState(control);
+  if (state == nullptr || state->kind != host::ControlKind::Edit || !host::IsInstalled()) return 0;
+  host::Current().Dialogs().SelectControlText(IdOf(state->dialog), IdOf(control),
+                                              static_cast<int>(start), static_cast<int>(end));
+  return 0;
+}
+
 LRESULT ControlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETTEXT:
@@ -62,6 +71,8 @@ LRESULT ControlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lPara
       return GetText(control, wParam, lParam);
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(TitleOf(control).size());
+    case EM_SETSEL:
+      return SelectText(control, wParam, lParam);
     case STM_SETICON:
       return SetIcon(control, reinterpret_cast<HICON>(wParam));
     case STM_GETICON: {

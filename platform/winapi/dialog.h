@@ -40,6 +40,7 @@ constexpr WORD kStaticClassAtom = 0x0082;
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_GETTEXT = 0x000D;
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT STM_SETICON = 0x0170;
 constexpr UINT STM_GETICON = 0x0171;
 constexpr WPARAM ICON_SMALL = 0;

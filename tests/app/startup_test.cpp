@@ -111,7 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StoredCase{"Stored", Dword(25), Text("/home/u/Pictures"), 25, "/home/u/Pictures"},
         StoredCase{"ZeroMinutesMeanTen", Dword(0), std::nullopt, 10, "."},
-        StoredCase{"NegativeMinutesAsTwosComplement", Dword(0xFFFFFFFBu), std::nullopt, -5, "."},
+        // Outside 1..71582 (whose milliseconds fit a 32-bit wait) reads as ten.
+        StoredCase{"NegativeMinutesMeanTen", Dword(0xFFFFFFFBu), std::nullopt, 10, "."},
+        StoredCase{"AllBitsSetMeanTen", Dword(0xFFFFFFFFu), std::nullopt, 10, "."},
+        StoredCase{"LowestNegativeMeansTen", Dword(0x80000000u), std::nullopt, 10, "."},
+        StoredCase{"OneMinuteOverTheLongestMeansTen", Dword(71583), std::nullopt, 10, "."},
+        StoredCase{"TheLongestWait", Dword(71582), std::nullopt, 71582, "."},
+        StoredCase{"OneMinute", Dword(1), std::nullopt, 1, "."},
         StoredCase{"DirectoryOfAnyLength", std::nullopt, Text(kLongDirectory), 10, kLongDirectory},
         StoredCase{"DirectoryOfExactly1024Bytes", std::nullopt, Text(std::string(1024, 'x')), 10,
                    std::string(1024, 'x')},
@@ -178,14 +184,14 @@ TEST_F(StartupTest, HandEditedStoreIsReadAndLeftAsItIs) {
 }
 
 TEST_F(StartupTest, SavedSettingsComeBackAtTheNextStart) {
-  g_rotateMinutes = -5;
+  g_rotateMinutes = 71582;
   g_imageDirectory.Set(kLongDirectory);
   EXPECT_TRUE(SaveSettings());
 
-  EXPECT_EQ(ReadRotateTime(), 0xFFFFFFFBu);
+  EXPECT_EQ(ReadRotateTime(), 71582u);
   EXPECT_EQ(ReadImageDirectory(), kLongDirectory);
   ASSERT_TRUE(theApp.InitInstance());
-  EXPECT_EQ(g_rotateMinutes.load(), -5);
+  EXPECT_EQ(g_rotateMinutes.load(), 71582);
   EXPECT_EQ(g_imageDirectory.Get(), kLongDirectory);
 }
 

@@ -1,6 +1,9 @@
 // Opens one of Brelo's dialogs on the real desktop, without the tray icon,
 // so the desktop tests can look at it: `settings`, `about` or `browse`.
-// Prints what the dialog ended with.
+// Prints the text of each message box as it shows, and what the dialog ended with.
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +16,25 @@
 #include "platform/winapi/msgbox.h"
 #include "platform/winapi/sync.h"
 
+namespace {
+
+// Prints "caption: <title>" and "message: <text>" when a message box shows,
+// as the person reads it.
+class MessageBoxReader : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (box != nullptr && event->type() == QEvent::Show) {
+      std::printf("caption: %s\nmessage: %s\n", box->windowTitle().toStdString().c_str(),
+                  box->text().toStdString().c_str());
+      std::fflush(stdout);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fputs("usage: brelo_dialog_preview settings|about|browse [directory]\n", stderr);
@@ -21,6 +43,8 @@ int main(int argc, char** argv) {
   host::qt::QtHost desktop(argc, argv, winapi::PlatformDesktopEvents());
   host::Install(&desktop);
   winapi::WaitThroughHostOnThisThread();
+  MessageBoxReader reader;
+  qApp->installEventFilter(&reader);
   g_imageDirectory.Set(argc > 2 ? argv[2] : ".");
   g_rotateMinutes = 10;
   g_settingsChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);

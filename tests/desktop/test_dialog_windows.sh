@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The settings dialog, the folder browser and the About box on a virtual X
 # desktop with a window manager: their titles, sizes and places, the keys
-# that end them, and a screenshot of each (for the README when
+# that end them, a mistyped minutes field refused with the dialog open, and a
+# screenshot of each (for the README when
 # BRELO_SCREENSHOT_DIR names docs/screenshots).
 # $1: the brelo program; the dialog preview is built beside the tests.
 set -u
@@ -54,6 +55,42 @@ out=$(look_at settings "Settings For Brelo" 400 90 settings-dialog.png Escape)
 
 out=$(look_at settings "Settings For Brelo" 400 90 settings-dialog.png Return)
 [[ "$out" == "applied=1 directory=$HOME/Pictures minutes=10" ]] || fail "settings with Enter: $out"
+
+# Types into the settings dialog's minutes field, as a person does, a text
+# that must be refused: the message box says why, and the dialog stays open
+# with the field selected, so the number typed next replaces it and OK takes it.
+said_message() { grep -q '^message: ' "$work/refused.out"; }
+refuse_minutes() {
+  local typed=$1 out=$work/refused.out
+  "$preview" settings "$HOME/Pictures" >"$out" &
+  brelo_pid=$!
+  wait_for 120 window_shown "Settings For Brelo" || fail "no settings dialog"
+  await_active "Settings For Brelo"
+  # The focus starts on OK; the tab order is OK, Cancel, folder, "...", minutes.
+  xdotool key Tab Tab Tab Tab ctrl+a
+  xdotool type --delay 20 -- "$typed"
+  xdotool key Return
+  wait_for 60 said_message || fail "no message for minutes '$typed': $(cat "$out")"
+  local message caption
+  message=$(sed -n 's/^message: //p' "$out")
+  caption=$(sed -n 's/^caption: //p' "$out")
+  [[ "$message" == "Please enter an integer between 1 and 71582." ]] ||
+    fail "minutes '$typed' gave the message '$message'"
+  await_active "$caption"
+  xdotool key Return
+  wait_for 60 window_gone "$caption" || fail "the message box did not close on Return"
+  process_gone "$brelo_pid" && fail "the settings dialog closed after the message: $(cat "$out")"
+  await_active "Settings For Brelo"
+  xdotool type --delay 20 -- "15"
+  xdotool key Return
+  wait_for 60 process_gone "$brelo_pid" || fail "the settings dialog did not close on OK"
+  wait "$brelo_pid"
+  brelo_pid=
+  grep -q "^applied=1 directory=$HOME/Pictures minutes=15\$" "$out" ||
+    fail "after '$typed' and 15: $(cat "$out")"
+}
+refuse_minutes "abc"
+refuse_minutes "0"
 
 out=$(look_at about "About Brelo" 400 300 about-box.png Escape)
 [[ "$out" == "closed" ]] || fail "about: $out"

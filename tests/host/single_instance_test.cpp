@@ -256,6 +256,37 @@ TEST_F(StartedAgainTest, ASecondClaimOnTheSameDisplayIsRefusedAndTellsTheFirst) 
   EXPECT_TRUE(SingleInstance::Claim(key).has_value()) << "the lock outlived its holder";
 }
 
+TEST_F(StartedAgainTest, WithoutALockTheBusNameDecidesAndTheSecondStartTellsTheFirst) {
+  ASSERT_FALSE(m_address.empty()) << "no private session bus";
+  // A runtime folder where no file can be made: neither start gets the lock.
+  const InstanceKey key{"/proc/brelo-no-such-folder/brelo.lock",
+                        "com.quorvane.Brelo.Display_nolock"};
+  std::optional<SingleInstance> first = SingleInstance::Claim(key);
+  ASSERT_TRUE(first.has_value());
+  OpenedAgainCounter events;
+  ASSERT_TRUE(first->ServeLaterStarts(events)) << "the first start runs";
+  ASSERT_TRUE(first->ServesLaterStarts());
+
+  // The second start, on a thread of its own while this one answers requests
+  // as the running Brelo's GUI thread does.
+  auto second = std::async(std::launch::async, [&key] {
+    OpenedAgainCounter itsEvents;
+    std::optional<SingleInstance> claimed = SingleInstance::Claim(key);
+    return claimed.has_value() && claimed->ServeLaterStarts(itsEvents);
+  });
+  while (second.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(second.get()) << "the second start must end";
+  EXPECT_EQ(events.openedAgain, 1);
+
+  // Once the first is gone, the name is free again and a new start runs.
+  first.reset();
+  std::optional<SingleInstance> next = SingleInstance::Claim(key);
+  ASSERT_TRUE(next.has_value());
+  EXPECT_TRUE(next->ServeLaterStarts(events));
+}
+
 TEST(StartedAgainWithoutBusTest, ALaterStartWithoutASessionBusStillEnds) {
   TempDir runtime;
   ScopedEnvironment environment(

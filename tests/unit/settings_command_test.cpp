@@ -61,30 +61,62 @@ class SettingsCommandTest : public ::testing::Test {
   testing_support::ScriptedDesktop m_desktop;
 };
 
+// What OK does with a typed minutes text: stores a whole number from 1 to
+// 71582, or refuses anything else with the dialog still open.
 struct MinutesCase {
   const char* typed;
-  LONG stored;
-  DWORD registryBits;
+  std::optional<LONG> stored;  // nothing: refused
 };
 
-TEST_F(SettingsCommandTest, MinutesTextIsConvertedStoredSignalledAndSaved) {
+TEST_F(SettingsCommandTest, MinutesOutsideOneTo71582AreRefusedWithTheFieldSelected) {
+  constexpr char kRefusal[] = "Please enter an integer between 1 and 71582.";
   const MinutesCase cases[] = {
-      {" 15 and more", 15, 15u},
-      {"-5", -5, 0xFFFFFFFBu},
-      {"+7", 7, 7u},
-      {"abc", 0, 0u},
-      {"", 0, 0u},
-      {"99999999999", INT_MAX, 0x7FFFFFFFu},
-      {"-99999999999", INT_MIN, 0x80000000u},
+      {"0", std::nullopt},          {"", std::nullopt},     {"abc", std::nullopt},
+      {"-1", std::nullopt},         {"71583", std::nullopt}, {" 15", 15},
+      {"15 minutes", std::nullopt}, {"1", 1},               {"71582", 71582},
+      {"\t+015 ", 15},              {"1 5", std::nullopt},   {"99999999999999999999", std::nullopt},
   };
   for (const MinutesCase& c : cases) {
-    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(std::string("typed '") + c.typed + "'");
+    g_rotateMinutes = 10;
+    const size_t boxesBefore = m_desktop.desktop.MessageBoxes().size();
+    const std::optional<DWORD> storedBefore = StoredMinutes();
+    std::optional<DWORD> storedWhileTold;
+    bool wokenWhileTold = false;
+    WindowId shown = 0;
+    m_desktop.desktop.answerMessageBox = [&](const host::ScriptedHost::MessageBoxRequest&) {
+      storedWhileTold = StoredMinutes();
+      wokenWhileTold = WorkerWoken();
+      // The person reads the message, then types a good number and presses OK again.
+      Dialogs().Type(shown, IDC_ROTATE_MINUTES, "42");
+      Dialogs().Click(shown, IDOK);
+      return IDOK;
+    };
     RunSettings([&](ScriptedDialogs& dialogs, WindowId dialog) {
+      shown = dialog;
       dialogs.Type(dialog, IDC_ROTATE_MINUTES, c.typed);
       dialogs.Click(dialog, IDOK);
     });
-    EXPECT_EQ(g_rotateMinutes.load(), c.stored);
-    EXPECT_EQ(StoredMinutes(), c.registryBits);
+    const auto boxes = m_desktop.desktop.MessageBoxes();
+    if (c.stored) {
+      EXPECT_EQ(boxes.size(), boxesBefore) << "no message for an accepted number";
+      EXPECT_EQ(g_rotateMinutes.load(), *c.stored);
+      EXPECT_EQ(StoredMinutes(), static_cast<DWORD>(*c.stored));
+      EXPECT_TRUE(WorkerWoken());
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.back().text, kRefusal);
+    EXPECT_EQ(boxes.back().style & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(storedWhileTold, storedBefore) << "nothing is stored for a refused text";
+    EXPECT_FALSE(wokenWhileTold);
+    const ScriptedDialogs::ShownDialog& closed = Dialogs().History().back();
+    EXPECT_EQ(closed.focusedId, IDC_ROTATE_MINUTES);
+    EXPECT_EQ(closed.selections.at(IDC_ROTATE_MINUTES), (std::pair<int, int>{0, -1}))
+        << "the whole field is selected to be typed over";
+    // The dialog stayed open: the second OK stored what was typed then.
+    EXPECT_EQ(g_rotateMinutes.load(), 42);
+    EXPECT_EQ(StoredMinutes(), 42u);
     EXPECT_TRUE(WorkerWoken());
   }
 }

@@ -48,6 +48,11 @@ QtHost::~QtHost() = default;
 bool QtHost::OnGuiThread() const { return QThread::currentThread() == m_application->thread(); }
 
 void QtHost::WaitForEvents(Clock::time_point deadline) {
+  // processEvents never carries out a deleteLater asked for at the level of
+  // the program's own loop: without this, every closed dialog window stayed,
+  // hidden, with its memory and its pixmap in the X server. Qt still keeps
+  // back any asked for by a caller further out that may be using the object.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (deadline != Clock::time_point::max()) {
     const auto remaining =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -122,6 +122,12 @@ void ScriptedDialogs::SetFocus(WindowId dialog, WindowId control) {
   if (shown != nullptr) live->shown.focusedId = shown->id;
 }
 
+void ScriptedDialogs::SelectControlText(WindowId dialog, WindowId control, int start, int end) {
+  Live* live = FindLive(dialog);
+  const DialogControl* shown = live != nullptr ? ControlByWindow(*live, control) : nullptr;
+  if (shown != nullptr) live->shown.selections[shown->id] = {start, end};
+}
+
 DialogBaseUnits ScriptedDialogs::BaseUnits(const std::string&, int) {
   return DialogBaseUnits{6, 13};
 }

@@ -27,6 +27,9 @@ class ScriptedDialogs final : public DialogHost {
     int focusedId = 0;
     bool hasIcon = false;
     std::map<int, bool> controlHasIcon;
+    // By control identifier: the last selection asked for, as [start, end);
+    // end -1 is the end of the text.
+    std::map<int, std::pair<int, int>> selections;
   };
 
   // A run of the folder chooser, as the test sees it while it is open.
@@ -79,6 +82,7 @@ class ScriptedDialogs final : public DialogHost {
                       const std::vector<std::string_view>& pngImages) override;
   void SetDialogIcon(WindowId dialog, const std::vector<std::string_view>& pngImages) override;
   void SetFocus(WindowId dialog, WindowId control) override;
+  void SelectControlText(WindowId dialog, WindowId control, int start, int end) override;
   DialogBaseUnits BaseUnits(const std::string& fontName, int pointSize) override;
   std::optional<FolderItem> RunFolderChooser(const FolderChooserRequest& request,
                                              FolderChooserEvents& events) override;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "platform/host/qt/dialogs/dialog_font.h"
 
@@ -112,6 +113,15 @@ void DialogWindowWidget::SetControlIcon(WindowId control, const QIcon& icon) {
 
 void DialogWindowWidget::FocusControl(WindowId control) {
   if (QWidget* widget = Control(control)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+void DialogWindowWidget::SelectControlText(WindowId control, int start, int end) {
+  auto* edit = qobject_cast<QLineEdit*>(Control(control));
+  if (edit == nullptr) return;
+  const int length = static_cast<int>(edit->text().size());
+  const int from = std::clamp(start, 0, length);
+  const int to = end < 0 ? length : std::clamp(end, from, length);
+  edit->setSelection(from, to - from);
 }
 
 WindowId DialogWindowWidget::FocusedControl() const {

@@ -21,6 +21,8 @@ class DialogWindowWidget : public QDialog {
   void SetControlText(WindowId control, const QString& text);
   void SetControlIcon(WindowId control, const QIcon& icon);
   void FocusControl(WindowId control);
+  // An edit control's characters from `start` up to `end` (-1: to the end).
+  void SelectControlText(WindowId control, int start, int end);
   QWidget* Control(WindowId control) const;
 
  protected:

@@ -8,9 +8,13 @@
 #include "platform/host/qt/modal_windows.h"
 
 namespace host::qt {
-namespace {
-
-QIcon IconFrom(const std::vector<std::string_view>& pngImages) {
+// One QIcon per picture for the host's life: Qt caches each icon's scaled
+// pixmaps under the icon's own key, so a new QIcon for every dialog that
+// opens would fill that cache with copies of the same picture.
+QIcon QtDialogs::IconFrom(const std::vector<std::string_view>& pngImages) {
+  if (pngImages.empty()) return QIcon();
+  auto cached = m_icons.find(pngImages.front().data());
+  if (cached != m_icons.end()) return cached->second;
   QIcon icon;
   for (std::string_view png : pngImages) {
     QPixmap picture;
@@ -19,10 +23,8 @@ QIcon IconFrom(const std::vector<std::string_view>& pngImages) {
       icon.addPixmap(picture);
     }
   }
-  return icon;
+  return m_icons[pngImages.front().data()] = icon;
 }
-
-}  // namespace
 
 QtDialogs::~QtDialogs() {
   for (auto& [id, widget] : m_dialogs) delete widget.data();
@@ -89,6 +91,10 @@ void QtDialogs::SetDialogIcon(WindowId dialog, const std::vector<std::string_vie
 
 void QtDialogs::SetFocus(WindowId dialog, WindowId control) {
   if (DialogWindowWidget* widget = Find(dialog)) widget->FocusControl(control);
+}
+
+void QtDialogs::SelectControlText(WindowId dialog, WindowId control, int start, int end) {
+  if (DialogWindowWidget* widget = Find(dialog)) widget->SelectControlText(control, start, end);
 }
 
 DialogBaseUnits QtDialogs::BaseUnits(const std::string& fontName, int pointSize) {

@@ -3,6 +3,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <map>
 
@@ -25,6 +26,7 @@ class QtDialogs final : public DialogHost {
                       const std::vector<std::string_view>& pngImages) override;
   void SetDialogIcon(WindowId dialog, const std::vector<std::string_view>& pngImages) override;
   void SetFocus(WindowId dialog, WindowId control) override;
+  void SelectControlText(WindowId dialog, WindowId control, int start, int end) override;
   DialogBaseUnits BaseUnits(const std::string& fontName, int pointSize) override;
   std::optional<FolderItem> RunFolderChooser(const FolderChooserRequest& request,
                                              FolderChooserEvents& events) override;
@@ -34,9 +36,12 @@ class QtDialogs final : public DialogHost {
 
  private:
   DialogWindowWidget* Find(WindowId dialog) const;
+  // The icon made of `pngImages`, the program's embedded pictures.
+  QIcon IconFrom(const std::vector<std::string_view>& pngImages);
 
   std::map<WindowId, QPointer<DialogWindowWidget>> m_dialogs;
   std::map<WindowId, FolderChooserWindow*> m_choosers;
+  std::map<const char*, QIcon> m_icons;
 };
 
 }  // namespace host::qt

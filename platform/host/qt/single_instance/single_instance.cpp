@@ -21,10 +21,15 @@ SingleInstance::SingleInstance(InstanceKey key, InstanceLock lock)
 SingleInstance::SingleInstance(SingleInstance&&) noexcept = default;
 SingleInstance::~SingleInstance() = default;
 
-void SingleInstance::ServeLaterStarts(DesktopEvents& events) {
+bool SingleInstance::ServeLaterStarts(DesktopEvents& events) {
+  const std::string busAddress = SessionBusAddressOfThisSession();
   m_service = std::make_unique<StartedAgainService>(
-      QString::fromStdString(SessionBusAddressOfThisSession()),
-      QString::fromStdString(m_key.busName), [&events] { events.OpenedAgain(); });
+      QString::fromStdString(busAddress), QString::fromStdString(m_key.busName),
+      [&events] { events.OpenedAgain(); });
+  if (!m_service->IsTakenElsewhere()) return true;
+  // Another Brelo runs here though the lock did not say so. One that does not
+  // answer is gone or hung: this one runs rather than leave the user with none.
+  return !TellRunningInstanceItWasStartedAgain(busAddress, m_key.busName);
 }
 
 bool SingleInstance::ServesLaterStarts() const {

@@ -1,6 +1,8 @@
 // One Brelo per user and display. The first start holds a lock in the user's
 // runtime folder for as long as it runs and takes requests on the session
-// bus; a later start asks it to open the program again and then ends.
+// bus; a later start asks it to open the program again and then ends. Where
+// the lock cannot be made (a read-only runtime folder), the session bus name
+// decides: whoever owns it runs.
 //
 // Threading: Claim on the main thread before the Qt host exists;
 // ServeLaterStarts on the GUI thread once it does.
@@ -19,10 +21,11 @@ class StartedAgainService;
 
 class SingleInstance {
  public:
-  // Makes this process the session's Brelo. Empty when another Brelo already
-  // runs here; that one has then been told of this start where the session
-  // bus allowed. When the lock cannot be used at all, this process runs:
-  // a second icon is better than none.
+  // Makes this process the session's Brelo as far as the lock can tell.
+  // Empty when another Brelo holds the lock; that one has then been told of
+  // this start where the session bus allowed. When the lock cannot be used
+  // at all, ServeLaterStarts decides by the bus name; without a session bus
+  // this process runs: a second icon is better than none.
   static std::optional<SingleInstance> Claim(const InstanceKey& key = InstanceKeyOfThisSession());
 
   SingleInstance(SingleInstance&&) noexcept;
@@ -30,7 +33,9 @@ class SingleInstance {
 
   // Takes the requests of later starts and reports each to `events` as the
   // program opened again (on the GUI thread). `events` outlives this object.
-  void ServeLaterStarts(DesktopEvents& events);
+  // False when another Brelo of this session owns the bus name and has been
+  // told of this start: this process then ends.
+  bool ServeLaterStarts(DesktopEvents& events);
   // True once later starts can reach this one over the session bus.
   bool ServesLaterStarts() const;
 

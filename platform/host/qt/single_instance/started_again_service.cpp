@@ -1,5 +1,7 @@
 #include "platform/host/qt/single_instance/started_again_service.h"
 
+#include <QDBusConnectionInterface>
+
 #include "platform/host/qt/single_instance/started_again_request.h"
 
 namespace host::qt {
@@ -20,9 +22,14 @@ StartedAgainService::StartedAgainService(const QString& busAddress, const QStrin
   if (busAddress.isEmpty()) return;
   m_bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
   if (!m_bus.isConnected()) return;
-  m_serving = m_bus.registerObject(QString::fromLatin1(kInstanceObjectPath), this,
-                                   QDBusConnection::ExportScriptableSlots) &&
-              m_bus.registerService(busName);
+  if (!m_bus.registerObject(QString::fromLatin1(kInstanceObjectPath), this,
+                           QDBusConnection::ExportScriptableSlots)) {
+    return;
+  }
+  // The bus gives the name to one connection only, so of two starts at the
+  // same moment exactly one serves.
+  m_serving = m_bus.registerService(busName);
+  if (!m_serving) m_takenElsewhere = m_bus.interface()->isServiceRegistered(busName);
 }
 
 StartedAgainService::~StartedAgainService() {

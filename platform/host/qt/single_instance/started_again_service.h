@@ -25,6 +25,8 @@ class StartedAgainService : public QObject {
 
   // True once the bus name is ours and requests can arrive.
   bool IsServing() const { return m_serving; }
+  // True when another connection already owns the bus name.
+  bool IsTakenElsewhere() const { return m_takenElsewhere; }
 
  public slots:
   Q_SCRIPTABLE void StartedAgain();
@@ -34,6 +36,7 @@ class StartedAgainService : public QObject {
   QDBusConnection m_bus;
   std::function<void()> m_onStartedAgain;
   bool m_serving = false;
+  bool m_takenElsewhere = false;
 };
 
 }  // namespace host::qt

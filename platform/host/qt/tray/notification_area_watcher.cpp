@@ -3,7 +3,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdlib>
 #include <string>
 
@@ -79,31 +82,67 @@ bool NotificationAreaWatcher::XEmbedManagerExists() {
 
 void NotificationAreaWatcher::WatchStatusNotifierWatcher() {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return;
+  if (!bus.isConnected()) {
+    m_hostRegistered = false;
+    return;
+  }
   m_busWatcher = std::make_unique<QDBusServiceWatcher>(
-      kWatcherService, bus, QDBusServiceWatcher::WatchForRegistration);
+      kWatcherService, bus,
+      QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
   connect(m_busWatcher.get(), &QDBusServiceWatcher::serviceRegistered, this,
           &NotificationAreaWatcher::OnWatcherRegistered);
+  connect(m_busWatcher.get(), &QDBusServiceWatcher::serviceUnregistered, this,
+          &NotificationAreaWatcher::OnWatcherUnregistered);
   bus.connect(kWatcherService, kWatcherPath, kWatcherInterface, "StatusNotifierHostRegistered",
               this, SLOT(OnStatusNotifierHostRegistered()));
+  AskWhetherHostRegistered(false);
 }
 
-bool NotificationAreaWatcher::StatusNotifierHostRegistered() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
+void NotificationAreaWatcher::AskWhetherHostRegistered(bool announce) {
   QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
                                                    "org.freedesktop.DBus.Properties", "Get");
   get << QString(kWatcherInterface) << QString("IsStatusNotifierHostRegistered");
-  const QDBusMessage reply = bus.call(get, QDBus::Block, kBusCallTimeoutMs);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-  return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+  const unsigned question = ++m_questionsAsked;
+  auto* pending = new QDBusPendingCallWatcher(
+      QDBusConnection::sessionBus().asyncCall(get, kBusCallTimeoutMs), this);
+  connect(pending, &QDBusPendingCallWatcher::finished, this,
+          [this, announce, question](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            if (question != m_questionsAsked) return;
+            const QDBusMessage reply = call->reply();
+            m_hostRegistered = reply.type() == QDBusMessage::ReplyMessage &&
+                               !reply.arguments().isEmpty() &&
+                               reply.arguments().first().value<QDBusVariant>().variant().toBool();
+            emit StatusNotifierAnswered();
+            if (announce && *m_hostRegistered) emit Appeared();
+          });
 }
 
-void NotificationAreaWatcher::OnWatcherRegistered() {
-  if (StatusNotifierHostRegistered()) emit Appeared();
+bool NotificationAreaWatcher::StatusNotifierHostRegistered() const {
+  return m_hostRegistered.value_or(false);
 }
 
-void NotificationAreaWatcher::OnStatusNotifierHostRegistered() { emit Appeared(); }
+void NotificationAreaWatcher::AwaitStatusNotifierAnswer() {
+  if (m_hostRegistered) return;
+  QEventLoop loop;
+  connect(this, &NotificationAreaWatcher::StatusNotifierAnswered, &loop, &QEventLoop::quit);
+  // The call's own time-out answers first; this only guards the guard.
+  QTimer::singleShot(2 * kBusCallTimeoutMs, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void NotificationAreaWatcher::OnWatcherRegistered() { AskWhetherHostRegistered(true); }
+
+void NotificationAreaWatcher::OnWatcherUnregistered() {
+  ++m_questionsAsked;  // an answer still on its way is out of date
+  m_hostRegistered = false;
+}
+
+void NotificationAreaWatcher::OnStatusNotifierHostRegistered() {
+  ++m_questionsAsked;  // an answer still on its way is out of date
+  m_hostRegistered = true;
+  emit Appeared();
+}
 
 bool NotificationAreaWatcher::Exists() {
   return XEmbedManagerExists() || StatusNotifierHostRegistered();

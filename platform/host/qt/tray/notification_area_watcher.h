@@ -4,6 +4,10 @@
 // root window) and the StatusNotifierItem watcher on the session bus with a
 // host registered.
 //
+// The watcher is only ever asked without waiting: one that hangs (a panel
+// restarting) must not freeze the menu and the dialogs on this thread. Its
+// last answer is kept and read from there.
+//
 // Threading: Qt's GUI thread only.
 #pragma once
 
@@ -11,6 +15,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 
 namespace host::qt {
@@ -23,22 +28,32 @@ class NotificationAreaWatcher : public QObject {
   ~NotificationAreaWatcher() override;
 
   bool Exists();
-  // A StatusNotifierItem host is registered: Qt's tray icon then uses it.
-  bool StatusNotifierHostRegistered();
+  // A StatusNotifierItem host is registered, as far as the watcher has said:
+  // Qt's tray icon then uses it. False while its first answer is awaited.
+  bool StatusNotifierHostRegistered() const;
+  // Keeps handling Qt's events until the watcher's first answer (or the lack
+  // of one) is in.
+  void AwaitStatusNotifierAnswer();
 
  signals:
   // A notification area appeared, or one restarted.
   void Appeared();
+  // The watcher answered whether a host is registered, or could not.
+  void StatusNotifierAnswered();
 
  private slots:
   void OnStatusNotifierHostRegistered();
   void OnWatcherRegistered();
+  void OnWatcherUnregistered();
 
  private:
   void WatchXEmbedManager();
   void ReadXEvents();
   bool XEmbedManagerExists();
   void WatchStatusNotifierWatcher();
+  // Asks the watcher whether a host is registered; the answer comes later.
+  // `announce`: a host found then counts as a notification area appearing.
+  void AskWhetherHostRegistered(bool announce);
 
   xcb_connection_t* m_connection = nullptr;
   xcb_window_t m_root = 0;
@@ -46,6 +61,10 @@ class NotificationAreaWatcher : public QObject {
   xcb_atom_t m_manager = 0;
   std::unique_ptr<QSocketNotifier> m_xEvents;
   std::unique_ptr<QDBusServiceWatcher> m_busWatcher;
+  // Nothing until the watcher first answered.
+  std::optional<bool> m_hostRegistered;
+  // Only the answer to the latest question counts.
+  unsigned m_questionsAsked = 0;
 };
 
 }  // namespace host::qt

@@ -71,7 +71,12 @@ bool QtTray::WaitForNotificationArea(std::chrono::milliseconds limit) {
   QTimer limitTimer;
   limitTimer.setSingleShot(true);
   connect(&limitTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  connect(&m_watcher, &NotificationAreaWatcher::Appeared, &loop, &QEventLoop::quit);
+  // The watcher's answer to a question asked at start may be what was missing.
+  const auto quitIfExists = [this, &loop] {
+    if (m_watcher.Exists()) loop.quit();
+  };
+  connect(&m_watcher, &NotificationAreaWatcher::Appeared, &loop, quitIfExists);
+  connect(&m_watcher, &NotificationAreaWatcher::StatusNotifierAnswered, &loop, quitIfExists);
   limitTimer.start(static_cast<int>(limit.count()));
   loop.exec();
   return m_watcher.Exists();
@@ -126,7 +131,10 @@ bool QtTray::AddIcon(const TrayIconKey& key, const TrayIconChange& content) {
   }
   // Qt decides between StatusNotifierItem and XEmbed when its first icon is
   // made; decide the meaning of a primary click the same way, once.
-  if (!m_statusNotifierMode) m_statusNotifierMode = m_watcher.StatusNotifierHostRegistered();
+  if (!m_statusNotifierMode) {
+    m_watcher.AwaitStatusNotifierAnswer();
+    m_statusNotifierMode = m_watcher.StatusNotifierHostRegistered();
+  }
   Icon& icon = m_icons[key];
   icon.qtIcon = std::make_unique<QSystemTrayIcon>();
   connect(icon.qtIcon.get(), &QSystemTrayIcon::activated, this,

@@ -1,0 +1,119 @@
+// The notification area as Brelo learns of it from the StatusNotifierItem
+// watcher on a session bus of the test's own: a watcher that answers only
+// once Brelo's thread has handled events again is still heard. A thread that
+// waited for the answer would wait in vain until its call timed out.
+#include "platform/host/qt/tray/notification_area_watcher.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QObject>
+#include <QSignalSpy>
+#include <QThread>
+#include <chrono>
+#include <future>
+
+#include "platform/host/qt/tray/qt_tray.h"
+#include "tests/host/wallpaper_test_support.h"
+
+namespace {
+
+using wallpaper_test::PrivateSessionBus;
+using wallpaper_test::ScopedEnvironment;
+
+constexpr int kGenerousMs = 60000;
+
+// A StatusNotifierWatcher with a host, on a thread of its own, that answers a
+// question only after the asking program's thread has run one more event.
+class SlowStatusNotifierWatcher : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+  Q_PROPERTY(bool IsStatusNotifierHostRegistered READ IsStatusNotifierHostRegistered)
+
+ public:
+  bool IsStatusNotifierHostRegistered() const {
+    auto turned = std::make_shared<std::promise<void>>();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [turned] { turned->set_value(); }, Qt::QueuedConnection);
+    turned->get_future().wait_for(std::chrono::milliseconds(kGenerousMs));
+    return true;
+  }
+};
+
+// Puts the slow watcher on `busAddress` under the watcher's well-known name.
+class SlowWatcherOnTheBus {
+ public:
+  explicit SlowWatcherOnTheBus(const QString& busAddress)
+      : m_bus(QDBusConnection::connectToBus(busAddress, "slow-watcher")) {
+    m_thread.start();
+    m_watcher.moveToThread(&m_thread);
+    m_registered = m_bus.registerObject("/StatusNotifierWatcher", &m_watcher,
+                                        QDBusConnection::ExportAllProperties) &&
+                   m_bus.registerService("org.kde.StatusNotifierWatcher");
+  }
+  ~SlowWatcherOnTheBus() {
+    QDBusConnection::disconnectFromBus("slow-watcher");
+    m_thread.quit();
+    m_thread.wait();
+  }
+  bool registered() const { return m_registered; }
+
+ private:
+  QThread m_thread;
+  SlowStatusNotifierWatcher m_watcher;
+  QDBusConnection m_bus;
+  bool m_registered = false;
+};
+
+class NoDesktopEvents : public host::DesktopEvents {
+ public:
+  void TrayIconUsed(const host::TrayIconKey&, host::TrayGesture) override {}
+  void TrayMenuWanted(const host::TrayIconKey&) override {}
+  void MenuEntryChosen(std::uintptr_t, unsigned) override {}
+  void NotificationAreaAppeared() override {}
+  void WorkAreaChanged() override {}
+  void CloseRequested(std::uintptr_t) override {}
+  void OpenedAgain() override {}
+  void RunPendingWork() override {}
+};
+
+class NotificationAreaWatcherTest : public testing::Test {
+ protected:
+  // The bus must be named before Qt's session bus connection is first made.
+  NotificationAreaWatcherTest() { wallpaper_test::EnsureQtApplication(); }
+
+  PrivateSessionBus m_bus;
+  // No X display: only the session bus can tell of a notification area.
+  ScopedEnvironment m_environment{
+      {{"DBUS_SESSION_BUS_ADDRESS", m_bus.address().toStdString()}, {"DISPLAY", std::nullopt}}};
+};
+
+TEST_F(NotificationAreaWatcherTest, AWatcherComingUpSlowlyIsHeardAsANotificationArea) {
+  ASSERT_FALSE(m_bus.address().isEmpty()) << "no private session bus";
+  host::qt::NotificationAreaWatcher watcher;
+  QSignalSpy appeared(&watcher, &host::qt::NotificationAreaWatcher::Appeared);
+  QSignalSpy answered(&watcher, &host::qt::NotificationAreaWatcher::StatusNotifierAnswered);
+  ASSERT_TRUE(answered.wait(kGenerousMs)) << "no answer while no watcher runs";
+  EXPECT_FALSE(watcher.Exists());
+
+  // A panel restarts: its watcher comes up and takes its time to answer.
+  SlowWatcherOnTheBus slow(m_bus.address());
+  ASSERT_TRUE(slow.registered());
+  ASSERT_TRUE(appeared.wait(kGenerousMs)) << "the watcher's answer was lost";
+  EXPECT_TRUE(watcher.StatusNotifierHostRegistered());
+  EXPECT_TRUE(watcher.Exists());
+}
+
+TEST_F(NotificationAreaWatcherTest, TheFirstIconWaitsForASlowWatcherWithoutBlockingTheThread) {
+  ASSERT_FALSE(m_bus.address().isEmpty()) << "no private session bus";
+  SlowWatcherOnTheBus slow(m_bus.address());
+  ASSERT_TRUE(slow.registered());
+  NoDesktopEvents events;
+  host::qt::QtTray tray(events);
+  EXPECT_TRUE(tray.WaitForNotificationArea(std::chrono::milliseconds(kGenerousMs)));
+}
+
+}  // namespace
+
+#include "notification_area_watcher_test.moc"
