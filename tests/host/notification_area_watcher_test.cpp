@@ -75,6 +75,7 @@ class NoDesktopEvents : public host::DesktopEvents {
   void WorkAreaChanged() override {}
   void CloseRequested(std::uintptr_t) override {}
   void OpenedAgain() override {}
+  void SessionEnding() override {}
   void RunPendingWork() override {}
 };
 
