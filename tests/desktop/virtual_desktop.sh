@@ -4,7 +4,8 @@
 #
 # Sourced by the desktop tests:
 #   source virtual_desktop.sh
-#   vd_start            # X server and window manager; exports DISPLAY
+#   vd_start            # X server (VD_SCREEN, default 1024x768x24) and window
+#                       # manager; exports DISPLAY
 #   vd_start_tray       # the tray host; vd_stop_tray ends it
 #   vd_stop             # ends everything started here (also on exit)
 # Run by hand:
@@ -17,7 +18,7 @@ vd_start() {
   VD_DIR=$(mktemp -d)
   # -displayfd picks a free display and tells us which; -noreset keeps the
   # server (and the root window's background) when the last client leaves.
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -noreset -nolisten tcp 5>"$VD_DIR/display" \
+  Xvfb -displayfd 5 -screen 0 "${VD_SCREEN:-1024x768x24}" -noreset -nolisten tcp 5>"$VD_DIR/display" \
     2>"$VD_DIR/xvfb.log" &
   VD_PIDS+=($!)
   for _ in $(seq 100); do
