@@ -6,7 +6,8 @@
 #   source virtual_desktop.sh
 #   vd_start            # X server (VD_SCREEN, default 1024x768x24) and window
 #                       # manager; exports DISPLAY
-#   vd_start_tray       # the tray host; vd_stop_tray ends it
+#   vd_start_tray       # the tray host (more trayer options may follow);
+#                       # vd_stop_tray ends it
 #   vd_stop             # ends everything started here (also on exit)
 # Run by hand:
 #   virtual_desktop.sh build/brelo    # a desktop with a tray, then the program
@@ -33,7 +34,7 @@ vd_start() {
 }
 
 vd_start_tray() {
-  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true "$@" \
     >"$VD_DIR/trayer.log" 2>&1 &
   VD_TRAY_PID=$!
 }
