@@ -24,32 +24,34 @@ before=$(root_pixmap)
 "$brelo" 2>"$work/brelo.err" &
 brelo_pid=$!
 wait_for 60 icon_docked || fail "the icon did not dock: $(cat "$work/brelo.err")"
-eval "$(xwininfo -id "$(docked_icon)" | awk '/Absolute upper-left X/ {print "x=" $4}
-  /Absolute upper-left Y/ {print "y=" $4} /Width:/ {print "w=" $2} /Height:/ {print "h=" $2}')"
 
 # "TRAY_ABOVE TRAY_BELOW CORNER_TOP_LEFT CORNER_BOTTOM_RIGHT", each "r,g,b".
+# The icon's place is read each time: the tray moves it as it settles.
 look() {
+  local x y w h point
+  eval "$(xwininfo -id "$(docked_icon)" 2>/dev/null | awk '/Absolute upper-left X/ {print "x=" $4}
+    /Absolute upper-left Y/ {print "y=" $4} /Width:/ {print "w=" $2} /Height:/ {print "h=" $2}')"
+  [ -n "${h:-}" ] || return 1
   import -window root -depth 8 "$work/screen.ppm" 2>/dev/null || return 1
-  local point
   for point in "$((x + w / 2))+$((y - 1))" "$((x + w / 2))+$((y + h))" \
     "$((x + 1))+$((y + 1))" "$((x + w - 2))+$((y + h - 2))"; do
     convert "$work/screen.ppm" -crop "1x1+$point" -depth 8 txt:- | awk -F'[()]' '/^0,0:/ {print $2}'
   done | paste -sd' '
 }
-tray_colour() { look | cut -d' ' -f1; }
-tray_is_not() { [ "$(tray_colour)" != "$1" ]; }
-# The tray is one colour above and below the icon, and the icon's corners show it.
+# icon_on_tray [OLD_TRAY]: the tray is one colour above and below the icon
+# (not OLD_TRAY, where given), and the icon's corners show it; sets `tray`
+# to that colour.
 icon_on_tray() {
-  local seen
+  local seen above below top_left bottom_right
   seen=$(look) || return 1
   read -r above below top_left bottom_right <<<"$seen"
-  [ "$above" = "$below" ] && [ "$top_left" = "$above" ] && [ "$bottom_right" = "$above" ]
+  [ "$above" != "${1:-}" ] && [ "$above" = "$below" ] && [ "$top_left" = "$above" ] &&
+    [ "$bottom_right" = "$above" ] && tray=$above
 }
-# check_after WHAT TRAY_BEFORE: the tray took on a new background, and the icon with it.
+# check_after WHAT OLD_TRAY: the tray took on a new background, and the icon with it.
 check_after() {
-  wait_for 60 tray_is_not "$2" || fail "the tray kept $2 after $1"
-  if ! wait_for 30 icon_on_tray; then
-    fail "after $1, tray above, below, icon corners: $(look)"
+  if ! wait_for 60 icon_on_tray "$2"; then
+    fail "after $1 (tray before: $2), tray above, below, icon corners: $(look)"
   fi
   echo "after $1: tray above, below, icon corners: $(look)"
 }
@@ -59,7 +61,7 @@ echo "at the start: tray above, below, icon corners: $(look)"
 
 # Brelo's change, set off by OK in the settings dialog once there is a picture.
 convert -size 64x48 xc:blue "$pictures/blue.jpg" || fail "cannot make the picture"
-tray_before=$(tray_colour)
+tray_before=$tray
 choose_from_tray_menu 2
 await_active "Settings For Brelo"
 xdotool key Return
@@ -67,7 +69,7 @@ wait_for 60 root_pixmap_is_not "$before" || fail "no wallpaper was set: $(cat "$
 check_after "Brelo's wallpaper change" "$tray_before"
 
 # Another program's change.
-tray_before=$(tray_colour)
+tray_before=$tray
 hsetroot -solid '#c0c030' >/dev/null || fail "hsetroot could not set the background"
 check_after "another program's wallpaper change" "$tray_before"
 
