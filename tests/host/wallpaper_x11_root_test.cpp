@@ -504,7 +504,8 @@ TEST(RootWallpaper, CoversEachScreenXineramaJoins) {
   onNested.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
   const auto listed = wallpaper_test::RunTool(QStringLiteral("xrandr"),
                                               {QStringLiteral("--listmonitors")}, onNested);
-  ASSERT_TRUE(listed.output.startsWith(QStringLiteral("Monitors: 1\n"))) << listed.output.toStdString();
+  ASSERT_TRUE(listed.output.startsWith(QStringLiteral("Monitors: 1\n")))
+      << listed.output.toStdString();
   TempDir dir;
   const std::string bitmap = dir / "zidovarer.bmp";
   ASSERT_TRUE(WriteBandedPicture(bitmap));

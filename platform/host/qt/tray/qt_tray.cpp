@@ -59,8 +59,6 @@ void QtTray::WatchWorkArea() {
 // before it hears of it.
 void QtTray::OnNotificationAreaAppeared() {
   for (auto& [key, icon] : m_icons) icon.forgotten = true;
-  // Qt may make an icon's window anew for the new tray.
-  QTimer::singleShot(0, this, [this] { m_backdrop.FollowNewIcons(); });
   m_events.NotificationAreaAppeared();
 }
 
@@ -110,7 +108,6 @@ void QtTray::Apply(const TrayIconKey& key, const TrayIconChange& change, Icon& i
   if (change.tip) icon.qtIcon->setToolTip(QString::fromLocal8Bit(change.tip->c_str()));
   if (change.hidden) icon.hidden = *change.hidden;
   icon.qtIcon->setVisible(!icon.hidden);
-  m_backdrop.FollowNewIcons();
   if (change.balloon && !change.balloon->text.empty() && !icon.hidden) {
     icon.qtIcon->showMessage(QString::fromLocal8Bit(change.balloon->title.c_str()),
                              QString::fromLocal8Bit(change.balloon->text.c_str()),

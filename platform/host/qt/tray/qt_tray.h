@@ -77,6 +77,7 @@ class QtTray : public QObject, public TrayHost {
 
   DesktopEvents& m_events;
   NotificationAreaWatcher m_watcher;
+  // Keeps XEmbed icons on the tray's current background; works unseen.
   XEmbedIconBackdrop m_backdrop;
   std::map<TrayIconKey, Icon> m_icons;
   std::map<const void*, QIcon> m_pictures;

@@ -1,6 +1,7 @@
 #include "platform/host/qt/tray/xembed_icon_backdrop.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRect>
 #include <QWidget>
@@ -27,11 +28,28 @@ bool RepaintedAroundIcon(const QRect& damaged, const QRect& icon) {
   return damaged.intersects(icon) && !icon.contains(damaged);
 }
 
+// The damage extension's data, or null when the server has none.
+const xcb_query_extension_reply_t* DamageExtension(xcb_connection_t* connection) {
+  if (xcb_connection_has_error(connection) != 0) return nullptr;
+  const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection, &xcb_damage_id);
+  if (damage == nullptr || damage->present == 0) return nullptr;
+  // The server needs the client's version before the first damage object.
+  ReplyPtr<xcb_damage_query_version_reply_t> version(xcb_damage_query_version_reply(
+      connection, xcb_damage_query_version(connection, 1, 1), nullptr));
+  return version ? damage : nullptr;
+}
+
 }  // namespace
 
-XEmbedIconBackdrop::XEmbedIconBackdrop() { Connect(); }
+XEmbedIconBackdrop::XEmbedIconBackdrop() {
+  Connect();
+  // Qt makes an icon's window anew now and then (a new tray, a hidden icon
+  // shown again): each is followed from its first showing.
+  if (m_connection != nullptr) qApp->installEventFilter(this);
+}
 
 XEmbedIconBackdrop::~XEmbedIconBackdrop() {
+  if (m_connection != nullptr) qApp->removeEventFilter(this);
   m_events.reset();
   // The server frees the damage objects with the connection.
   if (m_connection != nullptr) xcb_disconnect(m_connection);
@@ -41,15 +59,8 @@ void XEmbedIconBackdrop::Connect() {
   if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr) return;
   int screenNumber = 0;
   m_connection = xcb_connect(nullptr, &screenNumber);
-  const xcb_query_extension_reply_t* damage =
-      xcb_connection_has_error(m_connection) == 0 ? xcb_get_extension_data(m_connection, &xcb_damage_id)
-                                                  : nullptr;
-  ReplyPtr<xcb_damage_query_version_reply_t> version(
-      damage != nullptr && damage->present != 0
-          ? xcb_damage_query_version_reply(m_connection,
-                                           xcb_damage_query_version(m_connection, 1, 1), nullptr)
-          : nullptr);
-  if (!version) {
+  const xcb_query_extension_reply_t* damage = DamageExtension(m_connection);
+  if (damage == nullptr) {
     xcb_disconnect(m_connection);
     m_connection = nullptr;
     return;
@@ -63,8 +74,15 @@ void XEmbedIconBackdrop::Connect() {
   connect(m_events.get(), &QSocketNotifier::activated, this, [this] { ReadEvents(); });
 }
 
+bool XEmbedIconBackdrop::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched->isWidgetType() &&
+      watched->objectName() == kQtTrayIconWindow) {
+    FollowNewIcons();
+  }
+  return false;
+}
+
 void XEmbedIconBackdrop::FollowNewIcons() {
-  if (m_connection == nullptr) return;
   for (const QWidget* widget : QApplication::topLevelWidgets()) {
     const auto icon = xcb_window_t(widget->internalWinId());
     if (widget->objectName() != kQtTrayIconWindow || icon == XCB_WINDOW_NONE ||
@@ -110,7 +128,7 @@ void XEmbedIconBackdrop::Dock(xcb_window_t icon, Followed& followed) {
   ReplyPtr<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, icon), nullptr));
   if (!geometry || geometry->depth == kArgbDepth) return;
-  followed.tray = TopLevelOf(parent);
+  followed.tray = TrayWindowOf(parent);
   followed.damage = xcb_generate_id(m_connection);
   xcb_damage_create(m_connection, followed.damage, followed.tray,
                     XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
@@ -146,12 +164,16 @@ xcb_window_t XEmbedIconBackdrop::ParentOf(xcb_window_t window) {
   return tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-// The tray's window just below the root: repaints of any of its windows
-// reach it.
-xcb_window_t XEmbedIconBackdrop::TopLevelOf(xcb_window_t window) {
-  for (xcb_window_t parent = ParentOf(window); parent != XCB_WINDOW_NONE && parent != m_root;
-       parent = ParentOf(window)) {
-    window = parent;
+// The tray's own top-level window, which every repaint of the tray reaches:
+// the highest ancestor made by the same client, below the window manager's
+// frame, which may come and go.
+xcb_window_t XEmbedIconBackdrop::TrayWindowOf(xcb_window_t parent) {
+  const std::uint32_t clientBits = ~xcb_get_setup(m_connection)->resource_id_mask;
+  xcb_window_t window = parent;
+  for (xcb_window_t above = ParentOf(window);
+       above != XCB_WINDOW_NONE && above != m_root && (above & clientBits) == (parent & clientBits);
+       above = ParentOf(window)) {
+    window = above;
   }
   return window;
 }

@@ -30,25 +30,28 @@ class XEmbedIconBackdrop : public QObject {
   Q_OBJECT
 
  public:
+  // Follows each XEmbed icon window Qt shows from now on (none where Qt's
+  // icons are StatusNotifierItems, or off X11).
   XEmbedIconBackdrop();
   ~XEmbedIconBackdrop() override;
 
-  // Starts following the XEmbed icon windows Qt has made since the last call
-  // (none where Qt's icons are StatusNotifierItems, or off X11).
-  void FollowNewIcons();
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Followed {
-    xcb_window_t tray = XCB_WINDOW_NONE;  // the tray's top-level window, or none
+    xcb_window_t tray = XCB_WINDOW_NONE;  // the tray's own top-level window, or none
     xcb_damage_damage_t damage = XCB_NONE;
   };
 
   void Connect();
+  // Starts following the icon windows not followed yet.
+  void FollowNewIcons();
   void ReadEvents();
   void Dock(xcb_window_t icon, Followed& followed);
   void Undock(Followed& followed);
   void OnTrayDamaged(const xcb_damage_notify_event_t& event);
-  xcb_window_t TopLevelOf(xcb_window_t window);
+  xcb_window_t TrayWindowOf(xcb_window_t parent);
   xcb_window_t ParentOf(xcb_window_t window);
 
   xcb_connection_t* m_connection = nullptr;

@@ -204,7 +204,8 @@ QImage CoverImage(const MappedBitmap& bitmap, int width, int height) {
   return screen;
 }
 
-bool CoverAreasInto(const MappedBitmap& bitmap, QImage& screen, const std::vector<QRect>& areas) {
+bool CoverAreasInto(const MappedBitmap& bitmap, QImage& screen,
+                    const std::vector<QRect>& areas) {
   if (screen.format() != QImage::Format_RGB32 || !InsideScreen(screen, areas)) return false;
   BlackenOutside(screen, areas);
   for (const QRect& area : areas) {
