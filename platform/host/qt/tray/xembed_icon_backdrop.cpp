@@ -7,14 +7,10 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "platform/host/qt/xcb_reply.h"
+
 namespace host::qt {
 namespace {
-
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 
 // Qt's name for the window of an XEmbed tray icon.
 constexpr char kQtTrayIconWindow[] = "QSystemTrayIconSys";

@@ -6,14 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/host/qt/xcb_reply.h"
+
 namespace host::qt {
 namespace {
-
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 
 bool HasExtension(xcb_connection_t* connection, xcb_extension_t* extension) {
   const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection, extension);

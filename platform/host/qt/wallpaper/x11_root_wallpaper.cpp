@@ -1,5 +1,6 @@
 #include "platform/host/qt/wallpaper/x11_root_wallpaper.h"
 #include "platform/host/qt/xcb_atom.h"
+#include "platform/host/qt/xcb_reply.h"
 
 #include <xcb/xcb.h>
 
@@ -26,12 +27,6 @@ struct Disconnect {
   void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 };
 using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
-
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 
 // The root window's screen, how its pixels are laid out, and the part of it
 // each monitor shows.
