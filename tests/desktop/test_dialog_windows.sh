@@ -50,10 +50,16 @@ look_at() {
   "$preview" "$mode" "$HOME/Pictures" >"$work/$mode.out" &
   local pid=$!
   pids+=("$pid")
-  local window
-  # Generous: with both cores busy a Qt program can take long to show its first window.
-  window=$(timeout 120 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n1) ||
-    fail "no window titled '$title'"
+  local window=""
+  # Generous: with both cores busy a Qt program can take long to show its
+  # first window. Searched afresh each time: a search fails when a window it
+  # walks past vanishes (Qt makes and ends windows as it starts).
+  local deadline=$((SECONDS + 120))
+  until window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1) &&
+    [[ -n "$window" ]]; do
+    ((SECONDS < deadline)) || fail "no window titled '$title'"
+    sleep 0.1
+  done
   eval "$(xdotool getwindowgeometry --shell "$window")"
   ((WIDTH >= min_width && HEIGHT >= min_height)) || fail "$title is ${WIDTH}x${HEIGHT}"
   local centre_x=$((X + WIDTH / 2)) centre_y=$((Y + HEIGHT / 2))
