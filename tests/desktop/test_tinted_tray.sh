@@ -35,7 +35,7 @@ look() {
   import -window root -depth 8 "$work/screen.ppm" 2>/dev/null || return 1
   for point in "$((x + w / 2))+$((y - 1))" "$((x + w / 2))+$((y + h))" \
     "$((x + 1))+$((y + 1))" "$((x + w - 2))+$((y + h - 2))"; do
-    convert "$work/screen.ppm" -crop "1x1+$point" -depth 8 txt:- | awk -F'[()]' '/^0,0:/ {print $2}'
+    convert "$work/screen.ppm" -crop "1x1+$point" -depth 8 txt:- 2>/dev/null | awk -F'[()]' '/^0,0:/ {print $2}'
   done | paste -sd' '
 }
 # icon_on_tray [OLD_TRAY]: the tray is one colour above and below the icon
@@ -45,6 +45,8 @@ icon_on_tray() {
   local seen above below top_left bottom_right
   seen=$(look) || return 1
   read -r above below top_left bottom_right <<<"$seen"
+  # A point off the screen reads as a fourth, transparent channel.
+  [[ "$above" =~ ^[0-9]+,[0-9]+,[0-9]+$ ]] || return 1
   [ "$above" != "${1:-}" ] && [ "$above" = "$below" ] && [ "$top_left" = "$above" ] &&
     [ "$bottom_right" = "$above" ] && tray=$above
 }
