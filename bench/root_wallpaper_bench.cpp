@@ -11,6 +11,8 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QRect>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +30,7 @@
 #include "platform/host/qt/wallpaper/cover_scale.h"
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
 #include "platform/host/qt/wallpaper/mapped_bitmap.h"
+#include "platform/host/qt/wallpaper/x11_monitors.h"
 #include "platform/host/qt/wallpaper/x11_root_wallpaper.h"
 #include "rotation/bitmap_conversion.h"
 #include "rotation/image_library.h"
@@ -125,6 +128,21 @@ void RegisterAll() {
       benchmark::DoNotOptimize(screen.constBits());
     });
   })->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+  // What asking for the monitors adds to each change: its round trips on the
+  // change's fresh connection, extension look-ups included.
+  benchmark::RegisterBenchmark("phase_monitor_query", [](benchmark::State& state) {
+    for (auto _ : state) {
+      xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+      const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+      const auto start = std::chrono::steady_clock::now();
+      const std::vector<QRect> monitors = host::qt::X11MonitorAreas(connection, screen);
+      g_milliseconds["phase_monitor_query"].push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+      Check(state, monitors.size() == 1, "not one monitor");
+      xcb_disconnect(connection);
+    }
+  })->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("earlier_qt_decode_and_scale", [](benchmark::State& state) {
     Timed(state, "earlier_qt_decode_and_scale", [](benchmark::State& s) {
       QImageReader reader(QString::fromStdString(g_bitmap));
@@ -177,6 +195,7 @@ int main(int argc, char** argv) {
               "scale %.1f; conversion before the hand-over %.0f\n",
               hostPart, hostPart - rootOnly, rootOnly, mapAndScale, rootOnly - mapAndScale,
               earlier, Median("conversion_before_hand_over"));
+  std::printf("asking for the monitors (ms, median): %.2f\n", Median("phase_monitor_query"));
   std::printf("host part / goal of %.0f ms: %.2f (%s)\n", kHostPartGoalMs,
               hostPart / kHostPartGoalMs, hostPart <= kHostPartGoalMs ? "met" : "missed");
   std::printf("CPU per iteration (ms), this process + X server: host part %.1f + %.1f, "

@@ -12,19 +12,21 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libmagick++-6.q16-dev libglib2.0-dev libglib2.0-bin libxcb1-dev libxcb-shm0-dev
   libsm-dev libice-dev
+  libxcb-randr0-dev libxcb-xinerama0-dev libxcb-damage0-dev
   imagemagick fonts-dejavu-core qt6-wayland
 )
 # To run the tests and benchmarks: a virtual desktop with a tray, the
 # desktop services the wallpaper setters talk to (xfconf-query needs the
 # library that xfconf only recommends), the checkers of the install tree and
 # of the Debian package, the wallpaper setters the launch-to-picture
-# benchmark compares against, and the X server's per-client resource count.
+# benchmark compares against, the X server's per-client resource count;
+# monitors set by xrandr, and screens joined by Xinerama in a nested server.
 TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox trayer xdotool x11-utils x11-apps libjpeg-turbo-progs
   dbus dbus-x11 xfconf libxfconf-0-3
   desktop-file-utils appstream man-db dpkg-dev file
-  feh xwallpaper hsetroot xrestop
+  feh xwallpaper hsetroot xrestop x11-xserver-utils xserver-xephyr
 )
 # Whole desktops and their panels, for the real-desktop tests. Large, so they
 # are installed only in CI (CI=true) or when asked (BRELO_DESKTOPS=1); the

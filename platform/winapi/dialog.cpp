@@ -69,6 +69,17 @@ const DLGTEMPLATEEX* FindDialogResource(LPCSTR name) {
   return found == Templates().end() ? nullptr : found->second.get();
 }
 
+namespace {
+
+// What a dialog without an icon of its own shows in its title bar and the
+// desktop's window list: the program's icon, not the desktop's generic one.
+std::vector<std::string_view> ProgramIconImages() {
+  const IconResource* icon = ProgramIconResource();
+  return icon != nullptr ? icon->pngImages : std::vector<std::string_view>{};
+}
+
+}  // namespace
+
 HWND BuildDialog(HWND dialog, const DLGTEMPLATEEX& dialogTemplate) {
   RegisterControlClasses();
   AddDialogState(dialog);
@@ -99,6 +110,7 @@ HWND BuildDialog(HWND dialog, const DLGTEMPLATEEX& dialogTemplate) {
   SetClientSize(dialog, window.width * units.averageCharWidth / 4,
                 window.height * units.charHeight / 8);
   dialogs.CreateDialogWindow(window, DialogEventSink());
+  dialogs.SetDialogIcon(window.window, ProgramIconImages());
   return firstTabStop;
 }
 
@@ -202,7 +214,7 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       HICON shown = state->bigIcon != nullptr ? state->bigIcon : state->smallIcon;
       const winapi::IconResource* resource = winapi::IconResourceOf(shown);
       host::Current().Dialogs().SetDialogIcon(
-          IdOf(dialog), resource != nullptr ? resource->pngImages : std::vector<std::string_view>{});
+          IdOf(dialog), resource != nullptr ? resource->pngImages : winapi::ProgramIconImages());
       return reinterpret_cast<LRESULT>(previous);
     }
     case WM_CLOSE:

@@ -33,6 +33,11 @@ const IconResource* IconResourceOf(HICON icon) {
   return nullptr;
 }
 
+const IconResource* ProgramIconResource() {
+  std::lock_guard lock(IconsMutex());
+  return Icons().empty() ? nullptr : Icons().begin()->second.get();
+}
+
 }  // namespace winapi
 
 HICON LoadIconA(HINSTANCE, LPCSTR name) {

@@ -27,5 +27,9 @@ bool RegisterIconResource(UINT id, std::vector<std::string_view> pngImages);
 // The resource behind an icon handle, for the host to show it; null for an
 // unknown handle.
 const IconResource* IconResourceOf(HICON icon);
+// The program's own icon: its icon resource of the lowest identifier, which
+// the desktop shows for a window of the program that set no icon of its own,
+// as Windows shows a program's first icon; null when it has none.
+const IconResource* ProgramIconResource();
 
 }  // namespace winapi

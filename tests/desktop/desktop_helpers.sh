@@ -429,9 +429,10 @@ start_window_manager() {
   wait_for 60 window_manager_up && wait_for 60 window_manager_takes_windows
 }
 
-# start_tray: a notification area (trayer) at the top right; stop_tray ends it.
+# start_tray [TRAYER_OPTION...]: a notification area (trayer) at the top
+# right, with any further options (a tint, say); stop_tray ends it.
 start_tray() {
-  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true "$@" \
     >>"$DESKTOP_LOGS/trayer.log" 2>&1 &
   TRAY_PID=$!
 }

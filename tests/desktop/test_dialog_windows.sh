@@ -34,6 +34,8 @@ look_at() {
   local centre_x=$((X + WIDTH / 2)) centre_y=$((Y + HEIGHT / 2))
   ((centre_x > 462 && centre_x < 562 && centre_y > 334 && centre_y < 434)) ||
     fail "$title is not centred: ${X},${Y} ${WIDTH}x${HEIGHT}"
+  # The icon the window carries for the title bar and the window list.
+  xprop -id "$window" _NET_WM_ICON >"$work/$mode.icon"
   # Keys go to the window that has the keyboard: wait until it is this one.
   await_active "$title"
   if [[ -n "$shots" ]]; then
@@ -97,5 +99,14 @@ out=$(look_at about "About Brelo" 400 300 about-box.png Escape)
 
 out=$(look_at browse "Browse for Folder" 300 300 folder-browser.png Escape)
 [[ "$out" == "result=IDCANCEL folder=" ]] || fail "browse: $out"
+
+# The settings dialog and the About box carry Brelo's icon in every size it
+# has, not the window manager's generic one.
+icon_sizes() { grep -o 'Icon ([0-9]* x [0-9]*)' "$work/$1.icon" | paste -sd' '; }
+echo "settings icons: $(icon_sizes settings); About box icons: $(icon_sizes about)"
+[[ "$(icon_sizes settings)" == *"(16 x 16)"*"(64 x 64)"* ]] ||
+  fail "the settings dialog carries: $(icon_sizes settings)"
+cmp -s "$work/settings.icon" "$work/about.icon" ||
+  fail "the About box carries $(icon_sizes about), not Brelo's $(icon_sizes settings)"
 
 echo "dialog windows: ok"

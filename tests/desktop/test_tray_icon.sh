@@ -1,6 +1,6 @@
 #!/bin/bash
 # The icon docks in an XEmbed tray; a right click shows the menu with the
-# default entry; Quit ends Brelo and the icon leaves the tray.
+# default entry, in a window of the pop-up menu type; Quit ends Brelo and the icon leaves the tray.
 set -u
 brelo=$(realpath "$1")
 here=$(dirname "$0")
@@ -22,6 +22,9 @@ menu=$TRAY_MENU
 read -r left top width height < <(window_box "$menu")
 echo "menu window $menu ${width}x${height}+${left}+${top}; screenshot $shots/tray_menu.png"
 [ "$height" -gt 40 ] || fail "the menu is too small for three entries"
+# A menu to the window manager and compositor, not an ordinary window.
+type=$(xprop -id "$menu" _NET_WM_WINDOW_TYPE)
+[[ "$type" == *"= _NET_WM_WINDOW_TYPE_POPUP_MENU"* ]] || fail "the menu's window type: $type"
 
 # The last entry is Quit.
 xdotool mousemove $((left + width / 2)) $((top + height - 12)) click 1

@@ -12,9 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QFile>
+#include <QImage>
+#include <QProcessEnvironment>
+#include <QRect>
 
 #include "bitmap_fixture.h"
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
@@ -46,7 +50,11 @@ class XServer {
  public:
   explicit XServer(int depth, int width = kScreenWidth, int height = kScreenHeight,
                    bool sharedMemory = true)
-      : m_server(QStringLiteral("Xvfb"), Arguments(depth, width, height, sharedMemory)),
+      : XServer(QStringLiteral("Xvfb"), Arguments(depth, width, height, sharedMemory)) {}
+  // Any server that tells its display number on -displayfd 1.
+  XServer(const QString& program, const QStringList& arguments,
+          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+      : m_server(program, arguments, environment),
         m_display(":" + m_server.readyLine().toStdString()),
         m_connection(xcb_connect(m_display.c_str(), nullptr)) {}
   ~XServer() { xcb_disconnect(m_connection); }
@@ -402,6 +410,159 @@ TEST(RootWallpaper, RefusesWhatItCannotShow) {
     EXPECT_FALSE(SetOnWorker(c.bitmap)) << c.name;
   }
   EXPECT_EQ(server.PixmapProperty("_XROOTPMAP_ID"), std::nullopt);
+}
+
+// ---- Several monitors ------------------------------------------------------
+
+// Column bands of a 4:3 picture, which covers a 4:3 monitor exactly: a
+// quarter across a monitor lies in the left band, its middle in the middle
+// band, three quarters across in the right band.
+const QColor kBands[] = {QColor(200, 40, 40), QColor(40, 200, 120), QColor(40, 60, 220)};
+
+bool WriteBandedPicture(const std::string& path) {
+  return bitmap_fixture::WriteColumnBands(path, 400, 300, {kBands[0], kBands[1], kBands[2]});
+}
+
+void ExpectMonitorShowsWholePicture(const XServer& server, const QRect& monitor) {
+  const std::string where = "on the monitor at " + std::to_string(monitor.x()) + "," +
+                            std::to_string(monitor.y());
+  const int y = monitor.y() + monitor.height() / 2;
+  const int quarter = monitor.width() / 4;
+  ExpectNear(server.RootPixel(monitor.x() + quarter, y), kBands[0], "a quarter across " + where);
+  ExpectNear(server.RootPixel(monitor.x() + 2 * quarter, y), kBands[1], "the middle " + where);
+  ExpectNear(server.RootPixel(monitor.x() + 3 * quarter, y), kBands[2],
+             "three quarters across " + where);
+}
+
+// Sets the server's RandR monitors as a user does; a monitor without an
+// output of its own takes none.
+void SetMonitors(const XServer& server, const std::vector<QRect>& monitors) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
+  const auto xrandr = [&](const QStringList& arguments) {
+    const auto result = wallpaper_test::RunTool(QStringLiteral("xrandr"), arguments, environment);
+    ASSERT_EQ(result.exitCode, 0) << arguments.join(' ').toStdString();
+  };
+  const QString names[] = {QStringLiteral("left"), QStringLiteral("right")};
+  ASSERT_LE(monitors.size(), std::size(names));
+  for (const QString& name : names) {
+    // Gone already the first time: its absence is what is wanted.
+    wallpaper_test::RunTool(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), name},
+                            environment);
+  }
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const QRect& m = monitors[i];
+    const QString geometry = QStringLiteral("%1/100x%2/100+%3+%4")
+                                 .arg(m.width()).arg(m.height()).arg(m.x()).arg(m.y());
+    // The first takes the screen's only output, which otherwise stays a
+    // monitor of its own spanning the whole root window.
+    xrandr({QStringLiteral("--setmonitor"), names[i], geometry,
+            i == 0 ? QStringLiteral("screen") : QStringLiteral("none")});
+  }
+}
+
+struct MonitorCase {
+  const char* name;
+  std::vector<QRect> monitors;  // on a 640 × 240 root window
+  bool sharedMemory;
+  bool decodedWhole;  // a file the mapped reader does not know (PNG bytes)
+};
+
+void PrintTo(const MonitorCase& c, std::ostream* out) { *out << c.name; }
+
+class MonitorsTest : public testing::TestWithParam<MonitorCase> {};
+
+TEST_P(MonitorsTest, CoverEachMonitorWithTheWholePicture) {
+  const MonitorCase& c = GetParam();
+  XServer server(24, 640, 240, c.sharedMemory);
+  ASSERT_FALSE(xcb_connection_has_error(server.connection()));
+  SetMonitors(server, c.monitors);
+  TempDir dir;
+  const std::string bitmap = dir / "zidovarer.bmp";
+  ASSERT_TRUE(WriteBandedPicture(bitmap));
+  if (c.decodedWhole) {
+    const QString file = QString::fromStdString(bitmap);
+    ASSERT_TRUE(QImage(file).save(file, "PNG"));
+  }
+  const auto environment = X11OnlySession(server.display());
+
+  ASSERT_TRUE(SetOnWorker(bitmap));
+
+  for (const QRect& monitor : c.monitors) ExpectMonitorShowsWholePicture(server, monitor);
+  if (c.monitors.size() == 2 && c.monitors[1].x() > c.monitors[0].right() + 1) {
+    ExpectNear(server.RootPixel(c.monitors[0].right() + 2, 5), Qt::black, "between the monitors");
+  }
+}
+
+const QRect kLeftHalf(0, 0, 320, 240);
+const QRect kRightHalf(320, 0, 320, 240);
+// A smaller monitor, with root window no one sees on each side of it.
+const QRect kSmallRight(400, 60, 160, 120);
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MonitorsTest,
+    testing::Values(
+        MonitorCase{"SideBySide", {kLeftHalf, kRightHalf}, true, false},
+        MonitorCase{"SideBySideOverTheConnection", {kLeftHalf, kRightHalf}, false, false},
+        MonitorCase{"SideBySideDecodedWhole", {kLeftHalf, kRightHalf}, true, true},
+        MonitorCase{"OfDifferentSizesApart", {kLeftHalf, kSmallRight}, true, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Monitors are asked afresh at each change: one added or removed since the
+// last change is covered at the next.
+TEST(RootWallpaper, FollowsMonitorsAddedAndRemoved) {
+  XServer server(24, 640, 240);
+  TempDir dir;
+  const std::string bitmap = dir / "zidovarer.bmp";
+  ASSERT_TRUE(WriteBandedPicture(bitmap));
+  const auto environment = X11OnlySession(server.display());
+  const QRect wholeRoot(0, 0, 640, 240);
+  const std::vector<QRect> steps[] = {{}, {kLeftHalf, kRightHalf}, {}};
+  for (const std::vector<QRect>& monitors : steps) {
+    SCOPED_TRACE(std::to_string(monitors.size()) + " monitors set");
+    SetMonitors(server, monitors);
+
+    ASSERT_TRUE(SetOnWorker(bitmap));
+
+    if (monitors.empty()) {
+      // One monitor: the picture covers the root window as a whole, so the
+      // middle of the left half shows the picture's left band.
+      ExpectNear(server.RootPixel(160, 120), kBands[0], "the middle of the left half");
+      ExpectNear(server.RootPixel(320, 120), kBands[1], "the middle of the root window");
+    }
+    for (const QRect& monitor : monitors) ExpectMonitorShowsWholePicture(server, monitor);
+  }
+}
+
+// Two screens joined by Xinerama in a nested server, whose RandR knows a
+// single monitor: Xinerama's screens are the monitors there.
+TEST(RootWallpaper, CoversEachScreenXineramaJoins) {
+  XServer host(24, 640, 240);
+  QProcessEnvironment onHost = QProcessEnvironment::systemEnvironment();
+  onHost.insert(QStringLiteral("DISPLAY"), QString::fromStdString(host.display()));
+  XServer server(QStringLiteral("Xephyr"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("+xinerama"),
+                  QStringLiteral("-screen"), QStringLiteral("320x240x24"),
+                  QStringLiteral("-screen"), QStringLiteral("320x240x24"),
+                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                 onHost);
+  ASSERT_FALSE(xcb_connection_has_error(server.connection()));
+  ASSERT_EQ(server.width(), 640);
+  QProcessEnvironment onNested = QProcessEnvironment::systemEnvironment();
+  onNested.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
+  const auto listed = wallpaper_test::RunTool(QStringLiteral("xrandr"),
+                                              {QStringLiteral("--listmonitors")}, onNested);
+  ASSERT_TRUE(listed.output.startsWith(QStringLiteral("Monitors: 1\n")))
+      << listed.output.toStdString();
+  TempDir dir;
+  const std::string bitmap = dir / "zidovarer.bmp";
+  ASSERT_TRUE(WriteBandedPicture(bitmap));
+  const auto environment = X11OnlySession(server.display());
+
+  ASSERT_TRUE(SetOnWorker(bitmap));
+
+  ExpectMonitorShowsWholePicture(server, kLeftHalf);
+  ExpectMonitorShowsWholePicture(server, kRightHalf);
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ TEST(AboutBox, ShowsTheIconAndEndsEveryWayThePersonCloses) {
     EXPECT_EQ(shown->window.caption, "About Brelo");
     EXPECT_TRUE(shown->window.closeButton);
     EXPECT_TRUE(shown->controlHasIcon[IDC_ABOUT_ICON]);
+    EXPECT_TRUE(shown->hasIcon) << "the title bar shows the desktop's generic icon";
     EXPECT_EQ(shown->focusedId, IDOK);
     EXPECT_EQ(desktop.desktop.dialogs.History().size(), 1u);
   }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/host/qt/tray/tray_menu_entries.h"
+#include "platform/host/qt/tray/x11_menu_window.h"
 
 namespace host::qt {
 namespace {
@@ -219,6 +220,7 @@ unsigned QtTray::ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPo
   QMenu menu;
   menu.setObjectName("BreloTrayMenu");
   AddMenuEntries(menu, items);
+  MarkAsX11PopupMenu(menu);
   return CommandOf(menu.exec(QPoint(at.x, at.y)));
 }
 

@@ -25,6 +25,7 @@
 #include "platform/host/desktop_events.h"
 #include "platform/host/qt/tray/exported_tray_menu.h"
 #include "platform/host/qt/tray/notification_area_watcher.h"
+#include "platform/host/qt/tray/xembed_icon_backdrop.h"
 #include "platform/host/tray_host.h"
 
 namespace host::qt {
@@ -76,6 +77,8 @@ class QtTray : public QObject, public TrayHost {
 
   DesktopEvents& m_events;
   NotificationAreaWatcher m_watcher;
+  // Keeps XEmbed icons on the tray's current background; works unseen.
+  XEmbedIconBackdrop m_backdrop;
   std::map<TrayIconKey, Icon> m_icons;
   std::map<const void*, QIcon> m_pictures;
   bool m_waitedForArea = false;

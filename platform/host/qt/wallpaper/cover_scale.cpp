@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include <QPainter>
+#include <QRegion>
+
 namespace host::qt {
 namespace {
 
@@ -138,6 +141,29 @@ QImage CutOut(const MappedBitmap& bitmap, int left, int top, int right, int bott
   return part;
 }
 
+// `area` of `screen` as an image of its own, over the same memory.
+QImage AreaOf(QImage& screen, const QRect& area) {
+  std::uint8_t* first = screen.bits() + std::size_t(area.y()) * std::size_t(screen.bytesPerLine()) +
+                        std::size_t(area.x()) * sizeof(QRgb);
+  return QImage(first, area.width(), area.height(), screen.bytesPerLine(), screen.format());
+}
+
+// Paints black what none of `areas` shows: monitors of different sizes leave
+// parts of the root window that no one sees, and no garbage belongs there.
+void BlackenOutside(QImage& screen, const std::vector<QRect>& areas) {
+  QRegion uncovered(screen.rect());
+  for (const QRect& area : areas) uncovered -= area;
+  if (uncovered.isEmpty()) return;
+  QPainter painter(&screen);
+  for (const QRect& part : uncovered) painter.fillRect(part, Qt::black);
+}
+
+bool InsideScreen(const QImage& screen, const std::vector<QRect>& areas) {
+  return std::all_of(areas.begin(), areas.end(), [&](const QRect& area) {
+    return !area.isEmpty() && screen.rect().contains(area);
+  });
+}
+
 }  // namespace
 
 QImage CoverImage(const QImage& picture, int width, int height) {
@@ -175,6 +201,29 @@ QImage CoverImage(const MappedBitmap& bitmap, int width, int height) {
   if (width <= 0 || height <= 0) return {};
   QImage screen(width, height, QImage::Format_RGB32);
   if (screen.isNull() || !CoverImageInto(bitmap, screen)) return {};
+  return screen;
+}
+
+bool CoverAreasInto(const MappedBitmap& bitmap, QImage& screen,
+                    const std::vector<QRect>& areas) {
+  if (screen.format() != QImage::Format_RGB32 || !InsideScreen(screen, areas)) return false;
+  BlackenOutside(screen, areas);
+  for (const QRect& area : areas) {
+    QImage part = AreaOf(screen, area);
+    if (!CoverImageInto(bitmap, part)) return false;
+  }
+  return true;
+}
+
+QImage CoverAreas(const QImage& picture, QSize size, const std::vector<QRect>& areas) {
+  QImage screen(size, QImage::Format_RGB32);
+  if (screen.isNull() || !InsideScreen(screen, areas)) return {};
+  BlackenOutside(screen, areas);
+  QPainter painter(&screen);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& area : areas) {
+    painter.drawImage(area.topLeft(), CoverImage(picture, area.width(), area.height()));
+  }
   return screen;
 }
 

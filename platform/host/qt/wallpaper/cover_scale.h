@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
+#include <vector>
 
 #include "platform/host/qt/wallpaper/mapped_bitmap.h"
 
@@ -24,5 +26,11 @@ QImage CoverImage(const MappedBitmap& bitmap, int width, int height);
 // The same, written into `screen` (QImage::Format_RGB32, perhaps over memory
 // of the caller's), whose size is the screen's; false when it cannot be.
 bool CoverImageInto(const MappedBitmap& bitmap, QImage& screen);
+
+// Each of `areas` of `screen` (one a monitor) covered by the whole picture as
+// though it were a screen of its own; what no area shows is black. Areas
+// lie inside `screen`; where they overlap, the later one shows.
+bool CoverAreasInto(const MappedBitmap& bitmap, QImage& screen, const std::vector<QRect>& areas);
+QImage CoverAreas(const QImage& picture, QSize size, const std::vector<QRect>& areas);
 
 }  // namespace host::qt

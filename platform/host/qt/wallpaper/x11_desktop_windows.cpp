@@ -8,15 +8,10 @@
 #include <string_view>
 
 #include "platform/host/qt/xcb_atom.h"
+#include "platform/host/qt/xcb_reply.h"
 
 namespace host::qt {
 namespace {
-
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 
 struct DisconnectX {
   void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }

@@ -1,5 +1,6 @@
 #include "platform/host/qt/wallpaper/x11_root_wallpaper.h"
 #include "platform/host/qt/xcb_atom.h"
+#include "platform/host/qt/xcb_reply.h"
 
 #include <xcb/xcb.h>
 
@@ -15,6 +16,7 @@
 
 #include "platform/host/qt/wallpaper/cover_scale.h"
 #include "platform/host/qt/wallpaper/mapped_bitmap.h"
+#include "platform/host/qt/wallpaper/x11_monitors.h"
 #include "platform/host/qt/wallpaper/x11_pixels.h"
 #include "platform/host/qt/wallpaper/x11_shared_image.h"
 
@@ -26,16 +28,12 @@ struct Disconnect {
 };
 using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
 
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-// The root window's screen and how its pixels are laid out.
+// The root window's screen, how its pixels are laid out, and the part of it
+// each monitor shows.
 struct RootTarget {
   xcb_screen_t* screen = nullptr;
   X11PixelLayout layout;
+  std::vector<QRect> monitors;
 };
 
 xcb_screen_t* ScreenNumber(xcb_connection_t* connection, int number) {
@@ -85,6 +83,8 @@ std::optional<RootTarget> FindRootTarget(xcb_connection_t* connection, int scree
   target.layout.greenMask = visual->green_mask;
   target.layout.blueMask = visual->blue_mask;
   if (!IsSupportedLayout(target.layout)) return std::nullopt;
+  // Asked at each change: a monitor added since the last one is covered too.
+  target.monitors = X11MonitorAreas(connection, target.screen);
   return target;
 }
 
@@ -96,15 +96,16 @@ QImage DecodeWhole(const std::string& path) {
   return reader.read();
 }
 
-QImage LoadCoverImage(const std::string& path, const xcb_screen_t* screen) {
-  const int width = screen->width_in_pixels;
-  const int height = screen->height_in_pixels;
+QImage LoadCoverImage(const std::string& path, const RootTarget& target) {
+  const QSize size(target.screen->width_in_pixels, target.screen->height_in_pixels);
   if (const std::optional<MappedBitmap> bitmap = MappedBitmap::Open(path)) {
-    return CoverImage(*bitmap, width, height);
+    QImage screen(size, QImage::Format_RGB32);
+    if (screen.isNull() || !CoverAreasInto(*bitmap, screen, target.monitors)) return {};
+    return screen;
   }
   const QImage picture = DecodeWhole(path);
   if (picture.isNull()) return {};
-  return CoverImage(picture, width, height);
+  return CoverAreas(picture, size, target.monitors);
 }
 
 bool Succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
@@ -229,13 +230,13 @@ std::optional<std::optional<xcb_pixmap_t>> MakeSharedPixmap(xcb_connection_t* co
   if (!shared) return std::nullopt;
   QImage screen(shared->Pixels(), width, height, qsizetype(shared->BytesPerRow()),
                 QImage::Format_RGB32);
-  if (!CoverImageInto(*bitmap, screen)) return std::optional<xcb_pixmap_t>{};
+  if (!CoverAreasInto(*bitmap, screen, target.monitors)) return std::optional<xcb_pixmap_t>{};
   return shared->MakePixmap(target.screen->root, target.screen->root_depth);
 }
 
 std::optional<xcb_pixmap_t> MakeSentPixmap(xcb_connection_t* connection, const std::string& path,
                                            const RootTarget& target) {
-  const QImage image = LoadCoverImage(path, target.screen);
+  const QImage image = LoadCoverImage(path, target);
   if (image.isNull()) return std::nullopt;
   return MakePixmap(connection, image, target);
 }
