@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_settings.h"
 #include "platform/host/scripted/scripted_host.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/sync.h"
@@ -20,6 +19,7 @@
 #include "rotation/image_library.h"
 #include "rotation/replacement_file.h"
 #include "rotation/rotation_thread.h"
+#include "rotation/shared_settings.h"
 #include "rotation/wallpaper_bitmap.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/test_pictures.h"

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_settings.h"
 #include "platform/host/scripted/scripted_host.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/sync.h"
+#include "rotation/shared_settings.h"
 #include "rotation/wallpaper_bitmap.h"
 #include "rotation/image_file_list.h"
 #include "rotation/image_library.h"

@@ -12,7 +12,6 @@
 
 #include "app/brelo_app.h"
 #include "app/settings.h"
-#include "app/shared_settings.h"
 #include "platform/winapi/msgbox.h"
 #include "platform/winapi/registry.h"
 #include "platform/winapi/session_end.h"
@@ -21,6 +20,7 @@
 #include "platform/winapi/registry_store_file.h"
 #include "platform/winapi/sync.h"
 #include "res/resource.h"
+#include "rotation/shared_settings.h"
 #include "tests/support/fresh_shared_settings.h"
 #include "tests/support/scripted_desktop.h"
 #include "tests/support/scoped_env.h"
