@@ -1,5 +1,5 @@
 // What happens on the desktop, reported up by the host. The host is given one
-// implementation (platform/winapi supplies it) and never reaches into the
+// implementation (the platform stand-in supplies it) and never reaches into the
 // platform's windows or messages itself; the implementation decides how each
 // event becomes the platform's messages.
 //

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/scripted/scripted_host.h"
+#include "platform/winapi/desktop_events.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/sync.h"
 #include "rotation/image_file_list.h"
@@ -136,7 +137,7 @@ class HostileFoldersTest : public ::testing::Test {
     return names;
   }
 
-  host::ScriptedHost m_host;
+  host::ScriptedHost m_host{winapi::PlatformDesktopEvents()};
 };
 
 // The table: one test each, so that each has the whole time-out of a test.

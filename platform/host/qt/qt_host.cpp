@@ -63,22 +63,23 @@ void QtHost::Wake() {
   QCoreApplication::postEvent(m_waker.get(), new QEvent(kWakeEvent));
 }
 
-int QtHost::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+MessageBoxAnswer QtHost::ShowMessageBox(const std::string& text, const std::string& caption,
+                                        MessageBoxIcon icon, MessageBoxButtons buttons) {
   if (OnGuiThread()) {
-    std::unique_ptr<QMessageBox> box(MakeMessageBox(text, caption, style));
-    return PlatformAnswer(RunModal(*box));
+    std::unique_ptr<QMessageBox> box(MakeMessageBox(text, caption, icon, buttons));
+    return AnswerOf(RunModal(*box));
   }
   // From another thread: the box lives on the GUI thread, not modal there, and
   // only the asking thread waits for the answer.
-  auto answer = std::make_shared<std::promise<int>>();
+  auto answer = std::make_shared<std::promise<MessageBoxAnswer>>();
   auto answered = answer->get_future();
   QMetaObject::invokeMethod(
       m_waker.get(),
-      [text, caption, style, answer] {
-        QMessageBox* box = MakeMessageBox(text, caption, style);
+      [text, caption, icon, buttons, answer] {
+        QMessageBox* box = MakeMessageBox(text, caption, icon, buttons);
         box->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(box, &QMessageBox::finished, box,
-                         [answer](int result) { answer->set_value(PlatformAnswer(result)); },
+                         [answer](int result) { answer->set_value(AnswerOf(result)); },
                          Qt::SingleShotConnection);
         box->show();
       },
