@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/program_identity.h"
 #include "platform/afx/termination_signals.h"
 #include "platform/afx/win_app.h"
 #include "platform/host/qt/display_check.h"
@@ -24,6 +25,7 @@ void EndWithoutStaticDestructors() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::InstallIdentity(kBreloIdentity);
   if (auto reason = host::qt::MissingDisplayReason()) {
     std::fprintf(stderr, "brelo: %s\n", reason->c_str());
     return 1;

@@ -1,4 +1,4 @@
-// The one seam between Brelo and the real desktop.
+// The one seam between the program and the real desktop.
 //
 // The platform stand-in above it (the Windows API and its class library) hands
 // to the host only what a person sees or what the desktop owns, and the host

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/program_identity.h"
+
 namespace winapi {
 namespace {
 
@@ -70,9 +72,13 @@ bool MakeDirectory(const std::string& dir) {
 
 }  // namespace
 
-std::string UserConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config") + "/brelo"; }
+std::string UserConfigDir() {
+  return XdgDir("XDG_CONFIG_HOME", ".config") + "/" + host::Identity().fileName;
+}
 
-std::string UserDataDir() { return XdgDir("XDG_DATA_HOME", ".local/share") + "/brelo"; }
+std::string UserDataDir() {
+  return XdgDir("XDG_DATA_HOME", ".local/share") + "/" + host::Identity().fileName;
+}
 
 bool EnsureParentDirectory(const std::string& path) {
   const std::size_t lastSlash = path.find_last_of('/');

@@ -6,6 +6,7 @@
 #include <climits>
 #include <future>
 
+#include "platform/host/program_identity.h"
 #include "platform/host/qt/message_box.h"
 #include "platform/host/qt/modal_windows.h"
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
@@ -33,7 +34,7 @@ QtHost::QtHost(int& argc, char** argv, DesktopEvents& events)
       m_deadlineTimer(std::make_unique<QTimer>()),
       m_dialogs(std::make_unique<QtDialogs>()) {
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setApplicationName("Brelo");
+  QApplication::setApplicationName(QString::fromUtf8(Identity().displayName));
   m_deadlineTimer->setSingleShot(true);
   m_deadlineTimer->setTimerType(Qt::PreciseTimer);
   m_tray = std::make_unique<QtTray>(events);

@@ -1,4 +1,4 @@
-// One Brelo per user and display. The first start holds a lock in the user's
+// One running program per user and display. The first start holds a lock in the user's
 // runtime folder for as long as it runs and takes requests on the session
 // bus; a later start asks it to open the program again and then ends.
 //
@@ -19,7 +19,7 @@ class StartedAgainService;
 
 class SingleInstance {
  public:
-  // Makes this process the session's Brelo. Empty when another Brelo already
+  // Makes this process the session's running program. Empty when another one already
   // runs here; that one has then been told of this start where the session
   // bus allowed. When the lock cannot be used at all, this process runs:
   // a second icon is better than none.

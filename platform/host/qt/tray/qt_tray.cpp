@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "platform/host/program_identity.h"
 #include "platform/host/qt/tray/tray_menu_entries.h"
 
 namespace host::qt {
@@ -209,7 +210,7 @@ unsigned QtTray::ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPo
     return 0;
   }
   QMenu menu;
-  menu.setObjectName("BreloTrayMenu");
+  menu.setObjectName(QString::fromUtf8(Identity().displayName) + "TrayMenu");
   AddMenuEntries(menu, items);
   return CommandOf(menu.exec(QPoint(at.x, at.y)));
 }

@@ -69,7 +69,7 @@ std::optional<pid_t> ForkAndExec(const std::string& executable, std::vector<char
   if (child == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(127);  // the parent ended before prctl
-    // Brelo blocks the termination signals to take them with sigwait; the
+    // The program blocks the termination signals to take them with sigwait; the
     // mask would pass through exec and the child could not be ended by them.
     sigset_t none;
     ::sigemptyset(&none);

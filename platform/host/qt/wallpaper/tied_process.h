@@ -1,4 +1,4 @@
-// Child processes that end when Brelo ends, however it ends.
+// Child processes that end when the program ends, however it ends.
 //
 // Threading: any thread. The processes are started from a thread of their
 // own that lives as long as the process: Linux sends a child its parent-death
@@ -16,7 +16,7 @@ namespace host::qt {
 
 // Starts `program` (looked up in PATH) with `arguments` as its argument
 // vector, no shell, standard input and output on /dev/null, and SIGTERM set
-// to reach it when Brelo ends. Null when it could not be started.
+// to reach it when the program ends. Null when it could not be started.
 std::optional<pid_t> StartTiedProcess(const std::string& program,
                                       const std::vector<std::string>& arguments);
 
