@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/program_identity.h"
 #include "platform/afx/termination_signals.h"
 #include "platform/afx/win_app.h"
 #include "platform/host/qt/desktop_notification.h"
@@ -33,6 +34,7 @@ void EndWithoutStaticDestructors() { EndProcess(1); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::InstallIdentity(kBreloIdentity);
   // A write to a pipe or socket whose reader went away (a desktop service,
   // the terminal) fails with EPIPE instead of ending Brelo mid-conversion.
   std::signal(SIGPIPE, SIG_IGN);

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "app/shared_settings.h"
 #include "platform/afx/afx_msgbox.h"
 #include "platform/afx/win_app.h"
 #include "platform/winapi/msgbox.h"
 #include "platform/winapi/registry.h"
 #include "platform/winapi/sync.h"
 #include "rotation/rotation_thread.h"
+#include "rotation/shared_settings.h"
 
 namespace {
 

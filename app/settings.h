@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "app/program_identity.h"
 #include "platform/winapi/types.h"
 
-inline constexpr LPCSTR kSettingsKey = "SOFTWARE\\Quorvane\\Brelo";
+inline constexpr LPCSTR kSettingsKey = kBreloIdentity.settingsKey;
 inline constexpr LPCSTR kRotateTimeValue = "Rotate Time";
 inline constexpr LPCSTR kImageDirectoryValue = "Image Directory";
 

@@ -17,8 +17,8 @@
 
 #include "bench/bench_files.h"
 #include "bench/recording_reporter.h"
-#include "app/shared_settings.h"
 #include "rotation/image_file_list.h"
+#include "rotation/shared_settings.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The Settings command of the application object.
 #include "app/brelo_app.h"
 #include "app/settings.h"
-#include "app/shared_settings.h"
 #include "dialogs/minutes_text.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/single_dialog.h"
 #include "platform/winapi/msgbox.h"
 #include "platform/winapi/sync.h"
+#include "rotation/shared_settings.h"
 
 namespace {
 CSingleDialog g_settingsDialog;

@@ -1,13 +1,13 @@
 #include "dialogs/settings_dialog.h"
 
 #include "app/settings.h"
-#include "app/shared_settings.h"
 #include "platform/afx/data_exchange.h"
 #include "platform/afx/paint_dc.h"
 #include "platform/afx/win_app.h"
 #include "platform/winapi/icon.h"
 #include "platform/winapi/msgbox.h"
 #include "res/resource.h"
+#include "rotation/shared_settings.h"
 
 BEGIN_MESSAGE_MAP(CBreloDlg, CDialog)
   ON_WM_PAINT()

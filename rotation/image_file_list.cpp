@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/shared_settings.h"
 #include "platform/winapi/files.h"
+#include "rotation/shared_settings.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shared_settings.h"
 #include "platform/afx/afx_msgbox.h"
 #include "platform/winapi/sync.h"
 #include "platform/winapi/sysparams.h"
 #include "rotation/idle_memory.h"
 #include "rotation/image_file_list.h"
 #include "rotation/image_library.h"
+#include "rotation/shared_settings.h"
 #include "rotation/try_order.h"
 #include "rotation/wallpaper_bitmap.h"
 

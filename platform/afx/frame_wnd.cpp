@@ -51,7 +51,7 @@ void CFrameWnd::PostNcDestroy() { delete this; }
 int CFrameWnd::OnCreate(LPCREATESTRUCTA create) { return CWnd::OnCreate(create); }
 
 void CFrameWnd::OnClose() {
-  // Brelo's frame holds no documents, so there is nothing to save or close first.
+  // The program's frame holds no documents, so there is nothing to save or close first.
   DestroyWindow();
 }
 

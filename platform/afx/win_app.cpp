@@ -5,6 +5,8 @@
 #include <climits>
 #include <thread>
 
+#include "platform/host/program_identity.h"
+
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
@@ -20,7 +22,8 @@ thread_local CWinThread* t_thread = nullptr;
 std::string ProgramNameWithoutExtension() {
   char path[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string name = length > 0 ? std::string(path, static_cast<size_t>(length)) : "brelo";
+  std::string name =
+      length > 0 ? std::string(path, static_cast<size_t>(length)) : host::Identity().fileName;
   name = name.substr(name.find_last_of('/') + 1);
   const auto dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
@@ -84,7 +87,9 @@ CWinThread* AfxGetThread() { return t_thread != nullptr ? t_thread : g_app; }
 
 HINSTANCE AfxGetInstanceHandle() { return ::GetModuleHandleA(nullptr); }
 HINSTANCE AfxGetResourceHandle() { return ::GetModuleHandleA(nullptr); }
-LPCSTR AfxGetAppName() { return g_app != nullptr ? g_app->m_pszAppName : "brelo"; }
+LPCSTR AfxGetAppName() {
+  return g_app != nullptr ? g_app->m_pszAppName : host::Identity().fileName;
+}
 
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int, UINT, DWORD,
                            LPSECURITY_ATTRIBUTES) {

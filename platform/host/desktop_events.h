@@ -1,5 +1,5 @@
 // What happens on the desktop, reported up by the host. The host is given one
-// implementation (platform/winapi supplies it) and never reaches into the
+// implementation (the platform stand-in supplies it) and never reaches into the
 // platform's windows or messages itself; the implementation decides how each
 // event becomes the platform's messages.
 //
@@ -26,7 +26,7 @@ class DesktopEvents {
   virtual ~DesktopEvents() = default;
 
   // A person used the icon. Queued: handled once the host's loop returns to
-  // the program.
+  // The program.
   virtual void TrayIconUsed(const TrayIconKey& key, TrayGesture gesture) = 0;
 
   // The desktop wants the icon's menu without a click (a StatusNotifierItem

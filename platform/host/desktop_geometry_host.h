@@ -3,8 +3,8 @@
 // zoom outline of a window going into the notification area or coming back,
 // and the real top-level windows that stand for the program's visible frames.
 //
-// The window table of platform/winapi stays the truth about the program's
-// windows; a real window only follows it, when platform/winapi says so.
+// The platform stand-in's window table stays the truth about the program's
+// windows; a real window only follows it, when the stand-in says so.
 //
 // Threading: user-interface thread only.
 #pragma once

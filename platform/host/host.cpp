@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/host/program_identity.h"
+
 namespace host {
 namespace {
 std::atomic<Host*> g_installed{nullptr};
@@ -15,7 +17,7 @@ Host& Current() {
   Host* host = g_installed.load();
   if (host == nullptr) {
     // A call to the desktop before start-up installed a host is a programming error.
-    std::fputs("brelo: no desktop host installed\n", stderr);
+    std::fprintf(stderr, "%s: no desktop host installed\n", Identity().fileName);
     std::abort();
   }
   return *host;

@@ -1,7 +1,8 @@
-// The one seam between Brelo and the real desktop.
+// The one seam between the program and the real desktop.
 //
-// The platform stand-in (platform/winapi, platform/afx) hands to the host only
-// what a person sees or what the desktop owns. Two implementations exist: the
+// The platform stand-in above it (the Windows API and its class library) hands
+// to the host only what a person sees or what the desktop owns, and the host
+// includes nothing of the stand-in. Two implementations exist: the
 // Qt host (platform/host/qt), and the scripted host (platform/host/scripted)
 // that tests drive. What happens on the desktop comes back up through the
 // host::DesktopEvents the host is given (platform/host/desktop_events.h).
@@ -24,6 +25,11 @@ class DesktopGeometryHost;
 
 using Clock = std::chrono::steady_clock;
 
+// A message box's icon, its buttons, and the button that closed it.
+enum class MessageBoxIcon { None, Error, Question, Warning, Information };
+enum class MessageBoxButtons { Ok, OkCancel };
+enum class MessageBoxAnswer { Ok, Cancel };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -35,10 +41,10 @@ class Host {
   // Makes a pending or the next WaitForEvents return soon. Any thread.
   virtual void Wake() = 0;
 
-  // A modal message box with `text`, `caption` and the MB_* style bits.
-  // Any thread; blocks the caller only. Returns the button pressed (IDOK, ...).
-  virtual int ShowMessageBox(const std::string& text, const std::string& caption,
-                             unsigned style) = 0;
+  // A modal message box with `text`, `caption`, `icon` and `buttons`.
+  // Any thread; blocks the caller only. Returns the button pressed.
+  virtual MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
+                                          MessageBoxIcon icon, MessageBoxButtons buttons) = 0;
 
   // Makes the bitmap file at `hostPath` the desktop background. Returns true
   // only when the desktop took it. Called on the rotation worker.

@@ -12,5 +12,5 @@ struct INITCOMMONCONTROLSEX {
   DWORD dwICC;
 };
 
-// The controls Brelo's dialogs use are always there; the call checks its record.
+// The controls the program's dialogs use are always there; the call checks its record.
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);

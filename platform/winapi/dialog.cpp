@@ -62,7 +62,7 @@ bool RegisterDialogResource(UINT id, DLGTEMPLATEEX dialogTemplate) {
 }
 
 const DLGTEMPLATEEX* FindDialogResource(LPCSTR name) {
-  if (!IS_INTRESOURCE(name)) return nullptr;  // the program names its dialogs by number only
+  if (!IS_INTRESOURCE(name)) return nullptr;  // The program names its dialogs by number only
   const UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
   std::lock_guard lock(TemplatesMutex());
   auto found = Templates().find(id);

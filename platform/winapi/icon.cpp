@@ -41,7 +41,7 @@ const IconResource* ProgramIconResource() {
 }  // namespace winapi
 
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
-  if (!IS_INTRESOURCE(name)) return nullptr;  // the program names its icons by number only
+  if (!IS_INTRESOURCE(name)) return nullptr;  // The program names its icons by number only
   const UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
   std::lock_guard lock(winapi::IconsMutex());
   auto found = winapi::Icons().find(id);

@@ -106,7 +106,7 @@ bool RegisterMenuResource(UINT id, std::vector<MenuTemplateItem> entries) {
 }  // namespace winapi
 
 HMENU LoadMenuA(HINSTANCE, LPCSTR name) {
-  if (!IS_INTRESOURCE(name)) return nullptr;  // the program names its menus by number only
+  if (!IS_INTRESOURCE(name)) return nullptr;  // The program names its menus by number only
   const UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
   std::vector<winapi::MenuTemplateItem> items;
   {

@@ -56,7 +56,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-// Only the unfiltered form is supported: Brelo's loops take every message.
+// Only the unfiltered form is supported: the program's loops take every message.
 BOOL GetMessageA(LPMSG msg, HWND, UINT, UINT) {
   if (msg == nullptr) return -1;
   auto queue = ThreadQueue::ForCurrentThread();

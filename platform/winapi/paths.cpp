@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/program_identity.h"
+
 namespace winapi {
 namespace {
 
@@ -70,9 +72,13 @@ bool MakeDirectory(const std::string& dir) {
 
 }  // namespace
 
-std::string UserConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config") + "/brelo"; }
+std::string UserConfigDir() {
+  return XdgDir("XDG_CONFIG_HOME", ".config") + "/" + host::Identity().fileName;
+}
 
-std::string UserDataDir() { return XdgDir("XDG_DATA_HOME", ".local/share") + "/brelo"; }
+std::string UserDataDir() {
+  return XdgDir("XDG_DATA_HOME", ".local/share") + "/" + host::Identity().fileName;
+}
 
 std::string UserCacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache") + "/brelo"; }
 

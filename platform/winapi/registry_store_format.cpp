@@ -5,14 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/program_identity.h"
 #include "platform/winapi/registry.h"
 
 namespace winapi::registry_store {
 namespace {
 
-constexpr std::string_view kHeader =
-    "# Brelo registry of the current user. Brelo replaces this file whole on every change;"
-    " the last line marks a complete file.";
+std::string Header() {
+  const std::string name = host::Identity().displayName;
+  return "# " + name + " registry of the current user. " + name +
+         " replaces this file whole on every change; the last line marks a complete file.";
+}
+
 constexpr std::string_view kEndLine = "# end";
 constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 constexpr std::string_view kDwordPrefix = "dword:";
@@ -198,7 +202,7 @@ std::string_view WithoutTrailingBlanks(std::string_view line) {
 }
 
 // The index of the end mark, after which only blank lines and comments may
-// stand. A file that Brelo's own write left cut short has no end mark.
+// stand. A file that the program's own write left cut short has no end mark.
 std::optional<std::size_t> EndMark(const std::vector<std::string_view>& lines) {
   for (std::size_t at = lines.size(); at-- > 0;) {
     if (WithoutTrailingBlanks(lines[at]) == kEndLine) return at;
@@ -234,7 +238,7 @@ bool IsValidKeyPath(std::string_view path) {
 }
 
 std::string Serialise(const Store& store) {
-  std::string out(kHeader);
+  std::string out = Header();
   out += '\n';
   for (const auto& [folded, key] : store.keys) {
     out += "\n[";

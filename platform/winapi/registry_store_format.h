@@ -1,8 +1,8 @@
 // The registry store's contents and their text form.
 //
 // The text reads like this:
-//   # Brelo registry of the current user. ...
-//   [HKEY_CURRENT_USER\SOFTWARE\Quorvane\Brelo]
+//   # <Program> registry of the current user. ...
+//   [HKEY_CURRENT_USER\SOFTWARE\<Vendor>\<Program>]
 //   "Image Directory"="/home/user/Pictures"
 //   "Rotate Time"=dword:0000000a
 //   # end

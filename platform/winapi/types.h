@@ -1,4 +1,4 @@
-// Basic types, handles and constants of the Windows API that Brelo's code uses.
+// Basic types, handles and constants of the Windows API that the program's code uses.
 // Values are the platform's own numbers: stored data, resources and message
 // identifiers depend on them.
 #pragma once

@@ -2,7 +2,7 @@
 // visiting windows, repainting and the caption zoom.
 //
 // A window's rectangle is kept in screen coordinates, for child windows too:
-// the program never moves a window, so nothing has to follow a parent.
+// The program never moves a window, so nothing has to follow a parent.
 //
 // Threading: the queries may be called from any thread; the others by the
 // thread that owns the window.

@@ -8,7 +8,7 @@
 
 #include "app/brelo_app.h"
 #include "app/settings.h"
-#include "app/shared_settings.h"
+#include "rotation/shared_settings.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_desktop.h"
 

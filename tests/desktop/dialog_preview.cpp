@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "app/brelo_app.h"
-#include "app/shared_settings.h"
 #include "dialogs/folder_dialog.h"
 #include "platform/host/qt/qt_host.h"
 #include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
 #include "platform/winapi/msgbox.h"
 #include "platform/winapi/sync.h"
+#include "rotation/shared_settings.h"
 
 namespace {
 

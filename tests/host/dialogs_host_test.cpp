@@ -10,10 +10,10 @@
 #include <QTreeWidget>
 
 #include "app/brelo_app.h"
-#include "app/shared_settings.h"
 #include "platform/host/qt/dialogs/dialog_font.h"
 #include "platform/host/qt/dialogs/folder_chooser.h"
 #include "platform/winapi/sync.h"
+#include "rotation/shared_settings.h"
 #include "tests/support/fresh_shared_settings.h"
 #include "tests/host/qt_desktop.h"
 #include "tests/support/scoped_env.h"

@@ -24,12 +24,14 @@ namespace {
 // The real Qt desktop for everything but the notification area.
 class QtDesktopWithScriptedTray : public host::Host {
  public:
-  explicit QtDesktopWithScriptedTray(host::qt::QtHost& real) : m_real(real) {}
+  explicit QtDesktopWithScriptedTray(host::qt::QtHost& real)
+      : m_real(real), m_tray(winapi::PlatformDesktopEvents()) {}
   void WaitForEvents(host::Clock::time_point deadline) override { m_real.WaitForEvents(deadline); }
   void Wake() override { m_real.Wake(); }
-  int ShowMessageBox(const std::string& text, const std::string& caption,
-                     unsigned style) override {
-    return m_real.ShowMessageBox(text, caption, style);
+  host::MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
+                                        host::MessageBoxIcon icon,
+                                        host::MessageBoxButtons buttons) override {
+    return m_real.ShowMessageBox(text, caption, icon, buttons);
   }
   bool SetWallpaper(const std::string& hostPath) override { return m_real.SetWallpaper(hostPath); }
   host::TrayHost& Tray() override { return m_tray; }

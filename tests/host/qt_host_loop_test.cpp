@@ -24,7 +24,6 @@
 
 #include "platform/host/qt/qt_host.h"
 #include "platform/winapi/message.h"
-#include "platform/winapi/msgbox.h"
 #include "platform/winapi/window.h"
 #include "tests/host/qt_desktop.h"
 #include "tests/support/recording_window.h"
@@ -164,10 +163,11 @@ TEST_F(QtHostLoopTest, MessageBoxOfAWorkerBlocksOnlyTheWorker) {
   MessageBoxShowWatch watch([this] { PostMessageA(m_window, kBoxShown, 0, 0); });
   ReactTo(m_window, kAsk, [](WPARAM w, LPARAM l) { return static_cast<LRESULT>(w * l); });
 
-  std::promise<int> workerAnswer;
-  std::future<int> workerAnswered = workerAnswer.get_future();
+  std::promise<host::MessageBoxAnswer> workerAnswer;
+  std::future<host::MessageBoxAnswer> workerAnswered = workerAnswer.get_future();
   std::thread worker([&] {
-    const int answer = g_host->ShowMessageBox("Hmm...", "brelo", MB_OK);
+    const auto answer = g_host->ShowMessageBox("Hmm...", "brelo", host::MessageBoxIcon::None,
+                                               host::MessageBoxButtons::Ok);
     workerAnswer.set_value(answer);
     PostMessageA(m_window, kWorkerAnswered, static_cast<WPARAM>(answer), 0);
   });
@@ -204,8 +204,8 @@ TEST_F(QtHostLoopTest, MessageBoxOfAWorkerBlocksOnlyTheWorker) {
     FAIL() << "the worker did not get its answer";
   }
   worker.join();
-  EXPECT_EQ(static_cast<int>(answered->wParam), IDOK);
-  EXPECT_EQ(workerAnswered.get(), IDOK);
+  EXPECT_EQ(static_cast<host::MessageBoxAnswer>(answered->wParam), host::MessageBoxAnswer::Ok);
+  EXPECT_EQ(workerAnswered.get(), host::MessageBoxAnswer::Ok);
 }
 
 TEST_F(QtHostLoopTest, MessageBoxOnTheUiThreadStillAnswersSentMessages) {
@@ -235,13 +235,14 @@ TEST_F(QtHostLoopTest, MessageBoxOnTheUiThreadStillAnswersSentMessages) {
   });
   watchdog.start(std::chrono::milliseconds(kWatchdog));
 
-  const int answer = g_host->ShowMessageBox("Question", "brelo", MB_OK);
+  const auto answer = g_host->ShowMessageBox("Question", "brelo", host::MessageBoxIcon::None,
+                                             host::MessageBoxButtons::Ok);
   watchdog.stop();
   if (watchdogFired) winapi::HandleSentMessages();  // frees a sender left waiting
   if (sender.joinable()) sender.join();
 
   EXPECT_FALSE(watchdogFired) << "the send was not answered while the box was open";
-  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(answer, host::MessageBoxAnswer::Ok);
   EXPECT_EQ(sendResult.load(), 42);
   EXPECT_EQ(answeredOn, std::this_thread::get_id());
 }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QRegularExpression>
 #include <chrono>
 #include <fstream>
@@ -78,6 +80,15 @@ TEST(InstanceKeyTest, UsersAndDisplaysGetTheirOwnLockAndBusName) {
   }
   EXPECT_EQ(lockNames.size(), std::size(displays) * 2);
   EXPECT_EQ(busNames.size(), std::size(displays));
+}
+
+// What other starts and the desktop know the running program by.
+TEST(InstanceKeyTest, NamesAreTheProgramsOwn) {
+  EXPECT_EQ(host::qt::LockFileName(1000, ":0"), "brelo-1000-:0.lock");
+  EXPECT_EQ(host::qt::InstanceBusName("wayland:wayland-0"),
+            "com.quorvane.Brelo.Display_wayland_wayland_0");
+  EXPECT_EQ(host::qt::InstanceObjectPath(), "/com/quorvane/Brelo");
+  EXPECT_EQ(host::qt::InstanceInterface(), "com.quorvane.Brelo.Instance");
 }
 
 TEST(InstanceKeyTest, LockLivesInTheUsersRuntimeFolder) {
@@ -177,6 +188,29 @@ TEST(InstanceLockTest, ProgramsStartedByTheHolderDoNotKeepTheLock) {
 }
 
 // Counts the program's openings again; no other event is expected here.
+// The introspection data of `path` at `busName`, asked on a connection of its
+// own as a desktop tool would; empty when nothing answered.
+std::string Introspect(const std::string& busAddress, const std::string& busName,
+                       const std::string& path) {
+  const QString connectionName = QStringLiteral("introspecting");
+  std::string xml;
+  {
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress),
+                                                        connectionName);
+    const QDBusMessage reply = bus.call(
+        QDBusMessage::createMethodCall(QString::fromStdString(busName),
+                                       QString::fromStdString(path),
+                                       QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                       QStringLiteral("Introspect")),
+        QDBus::Block, 30000);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+      xml = reply.arguments().first().toString().toStdString();
+    }
+  }
+  QDBusConnection::disconnectFromBus(connectionName);
+  return xml;
+}
+
 class OpenedAgainCounter : public host::DesktopEvents {
  public:
   int openedAgain = 0;
@@ -230,6 +264,24 @@ TEST_F(StartedAgainTest, ALaterStartReachesTheRunningOne) {
   // Another display's name is nobody's: the request goes nowhere.
   EXPECT_FALSE(SendWhileServing("com.quorvane.Brelo.Display_other"));
   EXPECT_EQ(requests, 2);
+}
+
+TEST_F(StartedAgainTest, IntrospectionShowsTheInterfaceAndItsMethod) {
+  ASSERT_FALSE(m_address.empty()) << "no private session bus";
+  const std::string busName = "com.quorvane.Brelo.Display_look";
+  host::qt::StartedAgainService service(QString::fromStdString(m_address),
+                                        QString::fromStdString(busName), [] {});
+  ASSERT_TRUE(service.IsServing());
+  auto xml = std::async(std::launch::async, [this, busName] {
+    return Introspect(m_address, busName, "/com/quorvane/Brelo");
+  });
+  while (xml.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    QCoreApplication::processEvents();
+  }
+  const std::string text = xml.get();
+  EXPECT_NE(text.find("<interface name=\"com.quorvane.Brelo.Instance\">"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<method name=\"StartedAgain\""), std::string::npos) << text;
 }
 
 TEST_F(StartedAgainTest, ASecondClaimOnTheSameDisplayIsRefusedAndTellsTheFirst) {

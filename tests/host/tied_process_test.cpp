@@ -94,12 +94,12 @@ TEST_P(EveryLifetime, TakesSignalsAsAProgramStartedAfresh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TiedProcess, EveryLifetime,
-                         ::testing::Values(Lifetime::TiedToBrelo, Lifetime::OwnSession));
+                         ::testing::Values(Lifetime::TiedToProgram, Lifetime::OwnSession));
 
 TEST(TiedProcess, OutlivesTheThreadThatAskedAndStopsWhenTold) {
   // The worker thread that sets a wallpaper may end; what it started must not.
   const std::optional<pid_t> sleeper =
-      std::async(std::launch::async, [] { return StartProcess("sleep", {"infinity"}, Lifetime::TiedToBrelo); }).get();
+      std::async(std::launch::async, [] { return StartProcess("sleep", {"infinity"}, Lifetime::TiedToProgram); }).get();
   ASSERT_TRUE(sleeper);
   EXPECT_FALSE(EndedWithin(*sleeper, 300ms));
   EXPECT_TRUE(IsRunning(*sleeper));
@@ -109,13 +109,13 @@ TEST(TiedProcess, OutlivesTheThreadThatAskedAndStopsWhenTold) {
 }
 
 TEST(TiedProcess, TellsAProgramThatEndsAtOnce) {
-  const std::optional<pid_t> quitter = StartProcess("false", {}, Lifetime::TiedToBrelo);
+  const std::optional<pid_t> quitter = StartProcess("false", {}, Lifetime::TiedToProgram);
   ASSERT_TRUE(quitter);
   EXPECT_TRUE(EndedWithin(*quitter, kDeadline));
 }
 
 TEST(TiedProcess, AProgramNotInPathIsNotStarted) {
-  EXPECT_FALSE(StartProcess("brelo-no-such-program", {}, Lifetime::TiedToBrelo));
+  EXPECT_FALSE(StartProcess("brelo-no-such-program", {}, Lifetime::TiedToProgram));
 }
 
 TEST(TiedProcess, EndsWhenItsStarterEnds) {

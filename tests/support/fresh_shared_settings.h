@@ -2,8 +2,8 @@
 // fresh settings-changed event, for the lifetime of the object.
 #pragma once
 
-#include "app/shared_settings.h"
 #include "platform/winapi/sync.h"
+#include "rotation/shared_settings.h"
 
 namespace testing_support {
 

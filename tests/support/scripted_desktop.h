@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/host/scripted/scripted_host.h"
+#include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
 
 namespace testing_support {
@@ -21,7 +22,7 @@ class ScriptedDesktop {
   ScriptedDesktop(const ScriptedDesktop&) = delete;
   ScriptedDesktop& operator=(const ScriptedDesktop&) = delete;
 
-  host::ScriptedHost desktop;
+  host::ScriptedHost desktop{winapi::PlatformDesktopEvents()};
 };
 
 }  // namespace testing_support

@@ -118,7 +118,8 @@ TEST(AfxMessageBoxTest, AsksTheDesktopWithTheProgramNameAndAWarningIcon) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Something happened.");
   EXPECT_EQ(boxes[0].caption, AfxGetAppName());
-  EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
+  EXPECT_EQ(boxes[0].icon, host::MessageBoxIcon::Warning);
+  EXPECT_EQ(boxes[0].buttons, host::MessageBoxButtons::Ok);
 }
 
 }  // namespace

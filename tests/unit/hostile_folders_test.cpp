@@ -16,14 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_settings.h"
 #include "platform/host/scripted/scripted_host.h"
+#include "platform/winapi/desktop_events.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/sync.h"
 #include "rotation/image_file_list.h"
 #include "rotation/image_library.h"
 #include "rotation/replacement_file.h"
 #include "rotation/rotation_thread.h"
+#include "rotation/shared_settings.h"
 #include "rotation/wallpaper_bitmap.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/test_pictures.h"
@@ -162,7 +163,7 @@ class HostileFoldersTest : public ::testing::Test {
     return names;
   }
 
-  host::ScriptedHost m_host;
+  host::ScriptedHost m_host{winapi::PlatformDesktopEvents()};
 };
 
 // The table: one test each, so that each has the whole time-out of a test.

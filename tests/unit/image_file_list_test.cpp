@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_settings.h"
+#include "rotation/shared_settings.h"
 #include "tests/support/temp_tree.h"
 
 namespace {

@@ -143,7 +143,7 @@ TEST_F(MainFrameTest, QuitRemovesTheIconBeforeTheWindowGoesAndEndsTheLoop) {
     return true;
   };
   Shell().answerPopupMenu = [](const host::PopupMenuShown&) { return unsigned{ID_APP_EXIT}; };
-  ASSERT_TRUE(Shell().Click(m_frame->IconKey(), WM_RBUTTONUP));
+  ASSERT_TRUE(Shell().Click(m_frame->IconKey(), host::TrayGesture::ContextClick));
 
   EXPECT_FALSE(winapi::PumpPendingMessages()) << "the message loop ends";
   EXPECT_TRUE(frameExistedAtDelete);

@@ -9,6 +9,7 @@
 #include "platform/winapi/window_placement.h"
 #include "res/resource.h"
 #include "tests/support/scripted_desktop.h"
+#include "tests/support/scripted_taskbar.h"
 #include "tray/system_tray.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using host::PanelPlacement;
 using host::ScreenEdge;
 using host::ScreenRect;
-using host::TaskbarLayout;
+using testing_support::TaskbarLayout;
 
 bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -70,7 +71,8 @@ TEST(LocateTrayArea, FromTheTaskbarWindowsItsPositionOrTheWorkArea) {
   for (const AreaCase& c : kAreaCases) {
     testing_support::ScriptedDesktop desktop;
     auto& geometry = desktop.desktop.geometry;
-    if (c.taskbarWindows) geometry.CreateTaskbar(*c.taskbarWindows);
+    std::optional<testing_support::ScriptedTaskbar> taskbarWindows;
+    if (c.taskbarWindows) taskbarWindows.emplace(*c.taskbarWindows);
     geometry.panel = c.panel;
     geometry.workArea = c.workArea;
     RECT area{-1, -1, -1, -1};
@@ -81,8 +83,9 @@ TEST(LocateTrayArea, FromTheTaskbarWindowsItsPositionOrTheWorkArea) {
 
 TEST(LocateTrayArea, TheTaskbarWindowsAreVisitedParentFirst) {
   testing_support::ScriptedDesktop desktop;
-  desktop.desktop.geometry.CreateTaskbar({{0, 1050, 1680, 1080}, {1500, 1052, 1678, 1078},
-                                          ScreenRect{1620, 1052, 1678, 1078}});
+  testing_support::ScriptedTaskbar taskbarWindows({{0, 1050, 1680, 1080},
+                                                   {1500, 1052, 1678, 1078},
+                                                   ScreenRect{1620, 1052, 1678, 1078}});
   HWND taskbar = FindWindowA("shell_traywnd", nullptr);
   ASSERT_NE(taskbar, nullptr);
   std::vector<std::string> visited;
@@ -136,7 +139,7 @@ class MinimiseToTrayTest : public ::testing::Test {
   }
   void DoubleClick() {
     const host::TrayIconKey key{reinterpret_cast<std::uintptr_t>(m_frame->Tray().m_hWnd), 130};
-    ASSERT_TRUE(m_desktop.desktop.tray.Click(key, WM_LBUTTONDBLCLK));
+    ASSERT_TRUE(m_desktop.desktop.tray.Click(key, host::TrayGesture::PrimaryDoubleClick));
     winapi::PumpPendingMessages();
   }
   bool RealWindowShown() const {
@@ -240,7 +243,7 @@ TEST_F(MinimiseToTrayTest, TheDoubleClickTogglesAfterEachCommand) {
 TEST_F(MinimiseToTrayTest, NeitherCommandIsTheDefaultOfThePopup) {
   Command(IDM_SEND_TO_TRAY);
   const host::TrayIconKey key{reinterpret_cast<std::uintptr_t>(m_frame->Tray().m_hWnd), 130};
-  ASSERT_TRUE(m_desktop.desktop.tray.Click(key, WM_RBUTTONUP));
+  ASSERT_TRUE(m_desktop.desktop.tray.Click(key, host::TrayGesture::ContextClick));
   winapi::PumpPendingMessages();
   ASSERT_EQ(m_desktop.desktop.tray.PopupMenus().size(), 1u);
   for (const auto& item : m_desktop.desktop.tray.PopupMenus()[0].items) {

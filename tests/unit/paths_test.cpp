@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/program_identity.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
@@ -80,6 +81,20 @@ TEST_F(PathsTest, XdgVariablesWithTheirDefaults) {
     EXPECT_EQ(winapi::UserDataDir(), c.dataDir) << c.value.value_or("(unset)");
     EXPECT_EQ(winapi::UserCacheDir(), c.cacheDir) << c.value.value_or("(unset)");
   }
+}
+
+// The platform serves whichever program hands it its identity.
+TEST_F(PathsTest, FoldersAreNamedByTheInstalledIdentity) {
+  ScopedEnv config("XDG_CONFIG_HOME", m_root + "/xdg");
+  ScopedEnv data("XDG_DATA_HOME", m_root + "/xdg-data");
+  const host::ProgramIdentity before = host::Identity();
+  host::InstallIdentity({"Other", "org.example.Other", "other", "SOFTWARE\\Example\\Other"});
+  const std::string configDir = winapi::UserConfigDir();
+  const std::string drivePath = winapi::HostPathFor("c:/windows/x.bmp");
+  host::InstallIdentity(before);
+  EXPECT_EQ(configDir, m_root + "/xdg/other");
+  EXPECT_EQ(drivePath, m_root + "/xdg-data/other/drive_c/windows/x.bmp");
+  EXPECT_EQ(winapi::UserConfigDir(), m_root + "/xdg/brelo");
 }
 
 TEST_F(PathsTest, ParentBelowAFileCannotBeCreated) {

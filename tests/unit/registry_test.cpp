@@ -126,6 +126,9 @@ TEST_F(RegistryTest, FirstOpenCreatesTheEmptyKeyWithItsParents) {
   HKEY key = OpenKey();
   EXPECT_EQ(Query(key, "Rotate Time").error, ERROR_FILE_NOT_FOUND);
   const std::string text = StoreText();
+  EXPECT_TRUE(text.starts_with("# Brelo registry of the current user. Brelo replaces this file whole"
+                               " on every change; the last line marks a complete file.\n"))
+      << text;
   for (const char* section :
        {"\n[HKEY_CURRENT_USER\\SOFTWARE]\n", "\n[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane]\n",
         "\n[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Brelo]\n"}) {

@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_settings.h"
 #include "platform/host/scripted/scripted_host.h"
+#include "platform/winapi/desktop_events.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/sync.h"
+#include "rotation/shared_settings.h"
 #include "rotation/wallpaper_bitmap.h"
 #include "rotation/image_file_list.h"
 #include "rotation/image_library.h"
@@ -76,7 +77,7 @@ class RotationWorkerTest : public ::testing::Test {
   ScopedEnvironment m_dataHome{"XDG_DATA_HOME", m_tree.Path("data")};
   // The wallpaper call records its path in the store: never the real user's.
   ScopedEnvironment m_configHome{"XDG_CONFIG_HOME", m_tree.Path("config")};
-  host::ScriptedHost m_host;
+  host::ScriptedHost m_host{winapi::PlatformDesktopEvents()};
 };
 
 TEST(TryOrderTest, FirstTryIsTheFirstOutputOfAFreshMt19937ModuloTheCount) {
@@ -258,7 +259,7 @@ TEST_F(RotationWorkerTest, SettingsChangedDuringAPassEndItsWaitAtOnce) {
     };
     m_host.answerMessageBox = [](const host::ScriptedHost::MessageBoxRequest&) {
       SetEvent(g_settingsChanged);
-      return 1;
+      return host::MessageBoxAnswer::Ok;
     };
     g_rotateMinutes = 10;
     RunPass();
@@ -325,7 +326,7 @@ TEST_F(RotationThreadProcTest, AnExceptionOutOfAPassLeavesTheWorkerRunning) {
           }
           return false;
         };
-        m_host.answerMessageBox = [](const host::ScriptedHost::MessageBoxRequest&) -> int {
+        m_host.answerMessageBox = [](const host::ScriptedHost::MessageBoxRequest&) -> host::MessageBoxAnswer {
           throw std::runtime_error("the box could not be shown");
         };
         RotationThreadProc(nullptr);

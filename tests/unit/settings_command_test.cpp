@@ -12,7 +12,6 @@
 
 #include "app/brelo_app.h"
 #include "app/settings.h"
-#include "app/shared_settings.h"
 #include "platform/winapi/msgbox.h"
 #include "platform/winapi/registry.h"
 #include "platform/winapi/session_end.h"
@@ -21,6 +20,7 @@
 #include "platform/winapi/registry_store_file.h"
 #include "platform/winapi/sync.h"
 #include "res/resource.h"
+#include "rotation/shared_settings.h"
 #include "tests/support/fresh_shared_settings.h"
 #include "tests/support/scripted_desktop.h"
 #include "tests/support/scoped_env.h"
@@ -90,7 +90,7 @@ TEST_F(SettingsCommandTest, MinutesOutsideOneTo71582AreRefusedWithTheFieldSelect
       // The person reads the message, then types a good number and presses OK again.
       Dialogs().Type(shown, IDC_ROTATE_MINUTES, "42");
       Dialogs().Click(shown, IDOK);
-      return IDOK;
+      return host::MessageBoxAnswer::Ok;
     };
     RunSettings([&](ScriptedDialogs& dialogs, WindowId dialog) {
       shown = dialog;
@@ -107,7 +107,7 @@ TEST_F(SettingsCommandTest, MinutesOutsideOneTo71582AreRefusedWithTheFieldSelect
     }
     ASSERT_EQ(boxes.size(), boxesBefore + 1);
     EXPECT_EQ(boxes.back().text, kRefusal);
-    EXPECT_EQ(boxes.back().style & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes.back().icon, host::MessageBoxIcon::Warning);
     EXPECT_EQ(storedWhileTold, storedBefore) << "nothing is stored for a refused text";
     EXPECT_FALSE(wokenWhileTold);
     const ScriptedDialogs::ShownDialog& closed = Dialogs().History().back();

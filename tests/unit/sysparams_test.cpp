@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/scripted/scripted_host.h"
+#include "platform/winapi/desktop_events.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/registry.h"
 #include "tests/support/temp_tree.h"
@@ -49,7 +50,7 @@ class DeskWallpaperTest : public ::testing::Test {
   TempTree m_tree;
   ScopedEnvironment m_dataHome{"XDG_DATA_HOME", m_tree.Path("data")};
   ScopedEnvironment m_configHome{"XDG_CONFIG_HOME", m_tree.Path("config")};
-  host::ScriptedHost m_host;
+  host::ScriptedHost m_host{winapi::PlatformDesktopEvents()};
 };
 
 TEST_F(DeskWallpaperTest, TakenWallpaperReturnsOneAndIsRecordedInTheProfile) {

@@ -430,7 +430,7 @@ TEST_F(TrayCallbackTest, SetDefaultEntryWithTheStoredPairSucceeds) {
 
 TEST_F(TrayCallbackTest, ClickFromTheShellArrivesAsTheCallbackMessage) {
   m_tray.SetDefaultEntry(2, TRUE);
-  ASSERT_TRUE(Shell().Click(m_tray.Key(), WM_LBUTTONDBLCLK));
+  ASSERT_TRUE(Shell().Click(m_tray.Key(), host::TrayGesture::PrimaryDoubleClick));
   EXPECT_EQ(Delivered(), (std::vector<RecordingTarget::Message>{{WM_COMMAND, 32784}}));
 }
 

@@ -241,7 +241,7 @@ TEST(OutOfMemory, TheLibrarysBoxSaysSo) {
   const auto boxes = desktop.desktop.MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Out of memory.");
-  EXPECT_EQ(boxes[0].style & MB_TYPEMASK, MB_OK);
+  EXPECT_EQ(boxes[0].buttons, host::MessageBoxButtons::Ok);
 }
 
 // The frame's command, as it arrives while an animation runs.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/host/program_identity.h"
 #include "platform/host/qt/wayland_socket.h"
 
 namespace host::qt {
@@ -21,6 +22,11 @@ bool X11DisplayReachable() {
   return reachable;
 }
 
+// What the user can do about it, with the program's name.
+std::string StartFromSession() {
+  return std::string("; start ") + Identity().displayName + " from your desktop session";
+}
+
 }  // namespace
 
 std::optional<std::string> MissingDisplayReason() {
@@ -31,15 +37,15 @@ std::optional<std::string> MissingDisplayReason() {
   if (!IsSet("DISPLAY")) {
     if (staleWayland) {
       return std::string("cannot reach the Wayland display \"") + std::getenv("WAYLAND_DISPLAY") +
-             "\" and DISPLAY is not set; start Brelo from your desktop session";
+             "\" and DISPLAY is not set" + StartFromSession();
     }
-    return "no graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set; "
-           "start Brelo from your desktop session";
+    return "no graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set" +
+           StartFromSession();
   }
   // Qt aborts when the X server cannot be reached; say so plainly instead.
   if (X11DisplayReachable()) return std::nullopt;
   return std::string("cannot reach the X display \"") + std::getenv("DISPLAY") +
-         "\"; start Brelo from your desktop session";
+         "\"" + StartFromSession();
 }
 
 }  // namespace host::qt

@@ -1,36 +1,38 @@
 #include "platform/host/qt/message_box.h"
 
-#include "platform/winapi/msgbox.h"
-
 namespace host::qt {
 namespace {
 
-QMessageBox::Icon IconFor(unsigned style) {
-  switch (style & MB_ICONMASK) {
-    case MB_ICONHAND:
+QMessageBox::Icon IconFor(MessageBoxIcon icon) {
+  switch (icon) {
+    case MessageBoxIcon::Error:
       return QMessageBox::Critical;
-    case MB_ICONQUESTION:
+    case MessageBoxIcon::Question:
       return QMessageBox::Question;
-    case MB_ICONEXCLAMATION:
+    case MessageBoxIcon::Warning:
       return QMessageBox::Warning;
-    case MB_ICONASTERISK:
+    case MessageBoxIcon::Information:
       return QMessageBox::Information;
-    default:
-      return QMessageBox::NoIcon;
+    case MessageBoxIcon::None:
+      break;
   }
+  return QMessageBox::NoIcon;
 }
 
 }  // namespace
 
-QMessageBox* MakeMessageBox(const std::string& text, const std::string& caption, unsigned style) {
-  const bool withCancel = (style & MB_TYPEMASK) == MB_OKCANCEL;
-  auto buttons = withCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok;
-  auto* box = new QMessageBox(IconFor(style), QString::fromStdString(caption),
-                              QString::fromStdString(text), buttons);
+QMessageBox* MakeMessageBox(const std::string& text, const std::string& caption,
+                            MessageBoxIcon icon, MessageBoxButtons buttons) {
+  const bool withCancel = buttons == MessageBoxButtons::OkCancel;
+  auto qtButtons = withCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok;
+  auto* box = new QMessageBox(IconFor(icon), QString::fromStdString(caption),
+                              QString::fromStdString(text), qtButtons);
   box->setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::Ok);
   return box;
 }
 
-int PlatformAnswer(int qtResult) { return qtResult == QMessageBox::Cancel ? IDCANCEL : IDOK; }
+MessageBoxAnswer AnswerOf(int qtResult) {
+  return qtResult == QMessageBox::Cancel ? MessageBoxAnswer::Cancel : MessageBoxAnswer::Ok;
+}
 
 }  // namespace host::qt

@@ -6,11 +6,14 @@
 #include <QMessageBox>
 #include <string>
 
+#include "platform/host/host.h"
+
 namespace host::qt {
 
-// A box with the platform's MB_* style bits in Qt's terms; not yet shown.
-QMessageBox* MakeMessageBox(const std::string& text, const std::string& caption, unsigned style);
-// The platform's answer (IDOK, IDCANCEL) for the button that closed the box.
-int PlatformAnswer(int qtResult);
+// A box with `icon` and `buttons` in Qt's terms; not yet shown.
+QMessageBox* MakeMessageBox(const std::string& text, const std::string& caption,
+                            MessageBoxIcon icon, MessageBoxButtons buttons);
+// The answer for the button that closed the box.
+MessageBoxAnswer AnswerOf(int qtResult);
 
 }  // namespace host::qt

@@ -6,6 +6,7 @@
 #include <climits>
 #include <future>
 
+#include "platform/host/program_identity.h"
 #include "platform/host/qt/message_box.h"
 #include "platform/host/qt/modal_windows.h"
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
@@ -34,7 +35,7 @@ QtHost::QtHost(int& argc, char** argv, DesktopEvents& events)
       m_deadlineTimer(std::make_unique<QTimer>()),
       m_dialogs(std::make_unique<QtDialogs>()) {
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setApplicationName("Brelo");
+  QApplication::setApplicationName(QString::fromUtf8(Identity().displayName));
   m_deadlineTimer->setSingleShot(true);
   m_deadlineTimer->setTimerType(Qt::PreciseTimer);
   m_tray = std::make_unique<QtTray>(events);
@@ -49,7 +50,7 @@ bool QtHost::OnGuiThread() const { return QThread::currentThread() == m_applicat
 
 void QtHost::WaitForEvents(Clock::time_point deadline) {
   // processEvents never carries out a deleteLater asked for at the level of
-  // the program's own loop: without this, every closed dialog window stayed,
+  // The program's own loop: without this, every closed dialog window stayed,
   // hidden, with its memory and its pixmap in the X server. Qt still keeps
   // back any asked for by a caller further out that may be using the object.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -71,22 +72,23 @@ void QtHost::Wake() {
   QCoreApplication::postEvent(m_waker.get(), new QEvent(kWakeEvent));
 }
 
-int QtHost::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+MessageBoxAnswer QtHost::ShowMessageBox(const std::string& text, const std::string& caption,
+                                        MessageBoxIcon icon, MessageBoxButtons buttons) {
   if (OnGuiThread()) {
-    std::unique_ptr<QMessageBox> box(MakeMessageBox(text, caption, style));
-    return PlatformAnswer(RunModal(*box));
+    std::unique_ptr<QMessageBox> box(MakeMessageBox(text, caption, icon, buttons));
+    return AnswerOf(RunModal(*box));
   }
   // From another thread: the box lives on the GUI thread, not modal there, and
   // only the asking thread waits for the answer.
-  auto answer = std::make_shared<std::promise<int>>();
+  auto answer = std::make_shared<std::promise<MessageBoxAnswer>>();
   auto answered = answer->get_future();
   QMetaObject::invokeMethod(
       m_waker.get(),
-      [text, caption, style, answer] {
-        QMessageBox* box = MakeMessageBox(text, caption, style);
+      [text, caption, icon, buttons, answer] {
+        QMessageBox* box = MakeMessageBox(text, caption, icon, buttons);
         box->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(box, &QMessageBox::finished, box,
-                         [answer](int result) { answer->set_value(PlatformAnswer(result)); },
+                         [answer](int result) { answer->set_value(AnswerOf(result)); },
                          Qt::SingleShotConnection);
         box->show();
       },

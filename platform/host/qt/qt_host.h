@@ -45,8 +45,8 @@ class QtHost final : public Host {
 
   void WaitForEvents(Clock::time_point deadline) override;
   void Wake() override;
-  int ShowMessageBox(const std::string& text, const std::string& caption,
-                     unsigned style) override;
+  MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
+                                  MessageBoxIcon icon, MessageBoxButtons buttons) override;
   bool SetWallpaper(const std::string& hostPath) override;
   QtTray& Tray() override { return *m_tray; }
   DialogHost& Dialogs() override { return *m_dialogs; }

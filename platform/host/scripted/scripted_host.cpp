@@ -16,9 +16,9 @@ void ScriptedHost::Wake() {
   m_wakeup.notify_all();
 }
 
-int ScriptedHost::ShowMessageBox(const std::string& text, const std::string& caption,
-                                 unsigned style) {
-  MessageBoxRequest request{text, caption, style};
+MessageBoxAnswer ScriptedHost::ShowMessageBox(const std::string& text, const std::string& caption,
+                                              MessageBoxIcon icon, MessageBoxButtons buttons) {
+  MessageBoxRequest request{text, caption, icon, buttons};
   {
     std::lock_guard lock(m_mutex);
     m_messageBoxes.push_back(request);

@@ -20,16 +20,19 @@ namespace host {
 
 class ScriptedHost : public Host {
  public:
+  // What happens on the desktop is reported to `events`, which outlives the host.
+  explicit ScriptedHost(DesktopEvents& events) : tray(events) {}
+
   struct MessageBoxRequest {
     std::string text;
     std::string caption;
-    unsigned style;
+    MessageBoxIcon icon;
+    MessageBoxButtons buttons;
   };
 
   // Answers; each may be replaced by a test before the request is made.
-  std::function<int(const MessageBoxRequest&)> answerMessageBox = [](const MessageBoxRequest&) {
-    return 1;  // IDOK
-  };
+  std::function<MessageBoxAnswer(const MessageBoxRequest&)> answerMessageBox =
+      [](const MessageBoxRequest&) { return MessageBoxAnswer::Ok; };
   ScriptedTray tray;
   ScriptedDesktopGeometry geometry;
 
@@ -39,8 +42,8 @@ class ScriptedHost : public Host {
 
   void WaitForEvents(Clock::time_point deadline) override;
   void Wake() override;
-  int ShowMessageBox(const std::string& text, const std::string& caption,
-                     unsigned style) override;
+  MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
+                                  MessageBoxIcon icon, MessageBoxButtons buttons) override;
   bool SetWallpaper(const std::string& hostPath) override;
   ScriptedTray& Tray() override { return tray; }
   DialogHost& Dialogs() override { return dialogs; }

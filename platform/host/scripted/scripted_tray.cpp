@@ -1,8 +1,5 @@
 #include "platform/host/scripted/scripted_tray.h"
 
-#include "platform/winapi/desktop_events.h"
-#include "platform/winapi/message.h"
-
 namespace host {
 
 bool ScriptedTray::Record(TrayOperation operation, const TrayIconKey& key,
@@ -51,16 +48,15 @@ unsigned ScriptedTray::ShowPopupMenu(const std::vector<PopupMenuItem>& items, Sc
 
 void ScriptedTray::RestartNotificationArea() {
   m_icons.clear();
-  winapi::PlatformDesktopEvents().NotificationAreaAppeared();
+  m_events.NotificationAreaAppeared();
 }
 
-void ScriptedTray::ChangeWorkArea() { winapi::PlatformDesktopEvents().WorkAreaChanged(); }
+void ScriptedTray::ChangeWorkArea() { m_events.WorkAreaChanged(); }
 
-bool ScriptedTray::Click(const TrayIconKey& key, unsigned mouseMessage) {
-  auto found = m_icons.find(key);
-  if (found == m_icons.end()) return false;
-  return PostMessageA(reinterpret_cast<HWND>(key.window), found->second.callbackMessage, key.id,
-                      mouseMessage) != FALSE;
+bool ScriptedTray::Click(const TrayIconKey& key, TrayGesture gesture) {
+  if (!m_icons.contains(key)) return false;
+  m_events.TrayIconUsed(key, gesture);
+  return true;
 }
 
 }  // namespace host

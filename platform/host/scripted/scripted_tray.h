@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/host/desktop_events.h"
 #include "platform/host/tray_host.h"
 
 namespace host {
@@ -39,6 +40,9 @@ struct PopupMenuShown {
 
 class ScriptedTray : public TrayHost {
  public:
+  // The desktop's side is reported to `events`, which outlives the tray.
+  explicit ScriptedTray(DesktopEvents& events) : m_events(events) {}
+
   // Shells to report: with icon states (the default), without, and one so
   // old that it has no notification area.
   static constexpr ShellVersion kShellWithStates{2, 5, 1, 2600};
@@ -72,8 +76,9 @@ class ScriptedTray : public TrayHost {
   void RestartNotificationArea();
   // The work area changed; handled before this returns.
   void ChangeWorkArea();
-  // Posts the icon's callback message with `mouseMessage`, as a click does.
-  bool Click(const TrayIconKey& key, unsigned mouseMessage);
+  // A person used the icon with `gesture`; false when the shell holds no
+  // such icon.
+  bool Click(const TrayIconKey& key, TrayGesture gesture);
 
   const std::vector<TrayRequest>& Requests() const { return m_requests; }
   const std::vector<PopupMenuShown>& PopupMenus() const { return m_popupMenus; }
@@ -85,6 +90,7 @@ class ScriptedTray : public TrayHost {
               bool answer);
   static void Apply(const TrayIconChange& change, ScriptedTrayIcon& icon);
 
+  DesktopEvents& m_events;
   std::map<TrayIconKey, ScriptedTrayIcon> m_icons;
   std::vector<TrayRequest> m_requests;
   std::vector<PopupMenuShown> m_popupMenus;

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &termination, nullptr);
   const std::vector<std::string> arguments(argv + 2, argv + argc);
   const std::optional<pid_t> started = host::qt::StartProcess(
-      argv[1], arguments, ownSession ? host::qt::Lifetime::OwnSession : host::qt::Lifetime::TiedToBrelo);
+      argv[1], arguments, ownSession ? host::qt::Lifetime::OwnSession : host::qt::Lifetime::TiedToProgram);
   if (!started) return 1;
   std::printf("%d\n", static_cast<int>(*started));
   std::fflush(stdout);

@@ -14,7 +14,7 @@
 namespace host::qt {
 namespace {
 
-constexpr const char* kWindowProperty = "breloWindow";
+constexpr const char* kWindowProperty = "platformWindow";
 constexpr int kIconPixels = 32;
 
 Qt::WindowFlags FlagsFor(const DialogWindow& dialog) {

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/host/program_identity.h"
+
 namespace host::qt {
 namespace {
 
@@ -47,11 +49,12 @@ std::string DisplayOfThisSession() {
 }
 
 std::string LockFileName(uid_t user, const std::string& display) {
-  return "brelo-" + std::to_string(user) + "-" + KeepingOnly(display, ":.-") + ".lock";
+  return std::string(Identity().fileName) + "-" + std::to_string(user) + "-" +
+         KeepingOnly(display, ":.-") + ".lock";
 }
 
 std::string InstanceBusName(const std::string& display) {
-  return "com.quorvane.Brelo.Display_" + KeepingOnly(display, "");
+  return std::string(Identity().reverseDnsId) + ".Display_" + KeepingOnly(display, "");
 }
 
 InstanceKey InstanceKeyOfThisSession() {

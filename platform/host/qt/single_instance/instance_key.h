@@ -1,4 +1,4 @@
-// Which running Brelo a start belongs to: there is one per user and display.
+// Which running program a start belongs to: there is one per user and display.
 //
 // Threading: plain functions of the environment; call them before other
 // threads start changing it.
@@ -11,9 +11,9 @@
 namespace host::qt {
 
 struct InstanceKey {
-  // A file in the user's runtime folder that the running Brelo holds locked.
+  // A file in the user's runtime folder that the running program holds locked.
   std::string lockPath;
-  // The session bus name on which the running Brelo takes requests.
+  // The session bus name on which the running program takes requests.
   std::string busName;
 };
 

@@ -1,8 +1,8 @@
-// The lock that marks the running Brelo of a session: flock on a file.
+// The lock that marks the running program of a session: flock on a file.
 //
 // The kernel lets go of the lock when the process ends, however it ends, so a
 // file left behind by a crash blocks nothing. The descriptor is closed on exec:
-// a program Brelo starts never keeps the lock alive after Brelo is gone.
+// a program it starts never keeps the lock alive after it is gone.
 //
 // Threading: any one thread at a time.
 #pragma once

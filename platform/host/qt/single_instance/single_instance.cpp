@@ -27,7 +27,7 @@ bool SingleInstance::ServeLaterStarts(DesktopEvents& events) {
       QString::fromStdString(busAddress), QString::fromStdString(m_key.busName),
       [&events] { events.OpenedAgain(); });
   if (!m_service->IsTakenElsewhere()) return true;
-  // Another Brelo runs here though the lock did not say so. One that does not
+  // Another copy runs here though the lock did not say so. One that does not
   // answer is gone or hung: this one runs rather than leave the user with none.
   return !TellRunningInstanceItWasStartedAgain(busAddress, m_key.busName);
 }

@@ -1,4 +1,4 @@
-// One Brelo per user and display. The first start holds a lock in the user's
+// One running program per user and display. The first start holds a lock in the user's
 // runtime folder for as long as it runs and takes requests on the session
 // bus; a later start asks it to open the program again and then ends. Where
 // the lock cannot be made (a read-only runtime folder), the session bus name
@@ -21,9 +21,9 @@ class StartedAgainService;
 
 class SingleInstance {
  public:
-  // Makes this process the session's Brelo as far as the lock can tell.
-  // Empty when another Brelo holds the lock; that one has then been told of
-  // this start where the session bus allowed. When the lock cannot be used
+  // Makes this process the session's running program as far as the lock can
+  // tell. Empty when another one holds the lock; that one has then been told
+  // of this start where the session bus allowed. When the lock cannot be used
   // at all, ServeLaterStarts decides by the bus name; without a session bus
   // this process runs: a second icon is better than none.
   static std::optional<SingleInstance> Claim(const InstanceKey& key = InstanceKeyOfThisSession());
@@ -33,7 +33,7 @@ class SingleInstance {
 
   // Takes the requests of later starts and reports each to `events` as the
   // program opened again (on the GUI thread). `events` outlives this object.
-  // False when another Brelo of this session owns the bus name and has been
+  // False when another copy of this session owns the bus name and has been
   // told of this start: this process then ends.
   bool ServeLaterStarts(DesktopEvents& events);
   // True once later starts can reach this one over the session bus.

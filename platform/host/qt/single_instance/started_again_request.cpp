@@ -2,10 +2,14 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
+
+#include "platform/host/program_identity.h"
+
 namespace host::qt {
 namespace {
 
-// The running Brelo answers at once; a busy desktop may still be slow.
+// The running program answers at once; a busy desktop may still be slow.
 constexpr int kReplyTimeoutMs = 5000;
 
 GDBusConnection* ConnectTo(const std::string& busAddress) {
@@ -21,6 +25,14 @@ GDBusConnection* ConnectTo(const std::string& busAddress) {
 
 }  // namespace
 
+std::string InstanceObjectPath() {
+  std::string path = std::string("/") + Identity().reverseDnsId;
+  std::replace(path.begin(), path.end(), '.', '/');
+  return path;
+}
+
+std::string InstanceInterface() { return std::string(Identity().reverseDnsId) + ".Instance"; }
+
 bool TellRunningInstanceItWasStartedAgain(const std::string& busAddress,
                                           const std::string& busName) {
   if (busAddress.empty()) return false;
@@ -28,7 +40,8 @@ bool TellRunningInstanceItWasStartedAgain(const std::string& busAddress,
   if (bus == nullptr) return false;
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, busName.c_str(), kInstanceObjectPath, kInstanceInterface, kStartedAgainMethod,
+      bus, busName.c_str(), InstanceObjectPath().c_str(), InstanceInterface().c_str(),
+      kStartedAgainMethod,
       nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kReplyTimeoutMs, nullptr, &error);
   const bool answered = reply != nullptr;
   if (reply != nullptr) g_variant_unref(reply);

@@ -1,4 +1,4 @@
-// A later start's request to the running Brelo: "the user opened the program
+// A later start's request to the running program: "the user opened the program
 // again". Sent over the session bus before the later start has any Qt
 // application object, so it goes through GIO.
 //
@@ -9,8 +9,10 @@
 
 namespace host::qt {
 
-inline constexpr const char* kInstanceObjectPath = "/com/quorvane/Brelo";
-inline constexpr const char* kInstanceInterface = "com.quorvane.Brelo.Instance";
+// The running program's object and interface, named after its reverse-DNS
+// id: "/com/example/Program" and "com.example.Program.Instance".
+std::string InstanceObjectPath();
+std::string InstanceInterface();
 inline constexpr const char* kStartedAgainMethod = "StartedAgain";
 
 // Calls StartedAgain on `busName` over the bus at `busAddress`. False when

@@ -1,20 +1,23 @@
-// The running Brelo's side of a later start: it owns the session's instance
+// The running program's side of a later start: it owns the session's instance
 // name on the session bus and reports each StartedAgain call.
+//
+// The interface is named after the program's identity, known only at run
+// time, so the object answers its calls itself instead of through Qt's
+// class-info export.
 //
 // Threading: made, used and destroyed on the GUI thread, after the Qt
 // application object exists; calls arrive there too.
 #pragma once
 
 #include <QDBusConnection>
-#include <QObject>
+#include <QDBusVirtualObject>
 #include <QString>
 #include <functional>
 
 namespace host::qt {
 
-class StartedAgainService : public QObject {
+class StartedAgainService : public QDBusVirtualObject {
   Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "com.quorvane.Brelo.Instance")
 
  public:
   // Connects to the bus at `busAddress` (no bus: nothing is served) and asks
@@ -28,11 +31,12 @@ class StartedAgainService : public QObject {
   // True when another connection already owns the bus name.
   bool IsTakenElsewhere() const { return m_takenElsewhere; }
 
- public slots:
-  Q_SCRIPTABLE void StartedAgain();
+  QString introspect(const QString& path) const override;
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
  private:
   QString m_connectionName;
+  QString m_interface;
   QDBusConnection m_bus;
   std::function<void()> m_onStartedAgain;
   bool m_serving = false;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <algorithm>
 
+#include "platform/host/program_identity.h"
 #include "platform/host/qt/tray/tray_menu_entries.h"
 
 namespace host::qt {
@@ -20,7 +21,7 @@ bool SameEntries(const std::vector<PopupMenuItem>& a, const std::vector<PopupMen
 
 ExportedTrayMenu::ExportedTrayMenu(DesktopEvents& events, std::function<void()> wanted)
     : m_events(events) {
-  m_menu.setObjectName("BreloExportedTrayMenu");
+  m_menu.setObjectName(QString::fromUtf8(Identity().displayName) + "ExportedTrayMenu");
   connect(&m_menu, &QMenu::aboutToShow, this, std::move(wanted));
   connect(&m_menu, &QMenu::triggered, this, [this](QAction* action) {
     if (const unsigned command = CommandOf(action); command != 0) {

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "platform/host/program_identity.h"
 #include "platform/host/qt/tray/tray_menu_entries.h"
 #include "platform/host/qt/tray/x11_menu_window.h"
 
@@ -55,7 +56,7 @@ void QtTray::WatchWorkArea() {
 }
 
 // The shell's restart forgets its icons; Qt re-docks its own by itself, but
-// the program is owed its "TaskbarCreated", and the icons count as forgotten
+// The program is owed its "TaskbarCreated", and the icons count as forgotten
 // before it hears of it.
 void QtTray::OnNotificationAreaAppeared() {
   for (auto& [key, icon] : m_icons) icon.forgotten = true;
@@ -156,7 +157,7 @@ void QtTray::ExportMenu(const TrayIconKey& key, Icon& icon) {
 }
 
 void QtTray::AskForExportedMenu(const TrayIconKey& key) {
-  if (m_menuWantedFor) return;  // the program is preparing it right now
+  if (m_menuWantedFor) return;  // The program is preparing it right now
   m_menuWantedFor = key;
   m_events.TrayMenuWanted(key);
   m_menuWantedFor.reset();
@@ -218,7 +219,7 @@ unsigned QtTray::ShowPopupMenu(const std::vector<PopupMenuItem>& items, ScreenPo
     return 0;
   }
   QMenu menu;
-  menu.setObjectName("BreloTrayMenu");
+  menu.setObjectName(QString::fromUtf8(Identity().displayName) + "TrayMenu");
   AddMenuEntries(menu, items);
   MarkAsX11PopupMenu(menu);
   return CommandOf(menu.exec(QPoint(at.x, at.y)));

@@ -51,7 +51,7 @@ class QtTray : public QObject, public TrayHost {
   ShellVersion Version() override { return ShellVersion{}; }
 
   // Set when an add failed because no notification area came: one line for
-  // the user saying why Brelo cannot run.
+  // the user saying why the program cannot run.
   const std::optional<std::string>& MissingAreaReason() const { return m_missingAreaReason; }
 
  private:

@@ -1,4 +1,4 @@
-// Keeps Brelo's XEmbed tray icons on the tray's current background.
+// Keeps the program's XEmbed tray icons on the tray's current background.
 //
 // Where the tray offers no ARGB visual, an icon window shows the tray through
 // a parent-relative background that the X server paints only when the icon

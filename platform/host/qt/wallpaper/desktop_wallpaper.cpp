@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/host/program_identity.h"
 #include "platform/host/qt/wallpaper/desktop_session.h"
 #include "platform/host/qt/wallpaper/gsettings_wallpaper.h"
 #include "platform/host/qt/wallpaper/pcmanfm_wallpaper.h"
@@ -49,7 +50,8 @@ void SayOnceWhatIsMissing(const WallpaperChoice& choice) {
   static std::once_flag said;
   const std::string line = DescribeMissingSetter(choice);
   if (line.empty()) return;
-  std::call_once(said, [&] { std::fprintf(stderr, "brelo: %s\n", line.c_str()); });
+  std::call_once(said,
+                 [&] { std::fprintf(stderr, "%s: %s\n", Identity().fileName, line.c_str()); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/host/program_identity.h"
 #include "platform/host/qt/session_bus_address.h"
 
 namespace host::qt {
@@ -21,7 +22,9 @@ QString SessionBusAddress() {
 
 QString UniqueConnectionName() {
   static std::atomic<unsigned long> counter{0};
-  return QStringLiteral("brelo-wallpaper-%1").arg(++counter);
+  return QStringLiteral("%1-wallpaper-%2")
+      .arg(QString::fromUtf8(Identity().fileName))
+      .arg(++counter);
 }
 
 QDBusMessage BusDaemonCall(const QString& method) {

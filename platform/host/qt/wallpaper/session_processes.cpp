@@ -98,7 +98,7 @@ void End(const ProcessHandle& handle, pid_t process) {
     handle.Signal(SIGKILL);
     handle.EndedWithin(kTermGrace);
   }
-  ::waitpid(process, nullptr, WNOHANG);  // ours to reap only when Brelo started it
+  ::waitpid(process, nullptr, WNOHANG);  // ours to reap only when the program started it
 }
 
 // Calls `visit` with each process of this session running `program`, its

@@ -1,6 +1,6 @@
 // The wallpaper programs of this Wayland session: the same user's, on the
-// compositor socket Brelo's WAYLAND_DISPLAY names. A swaybg may be Brelo's
-// own, an earlier Brelo's, the compositor's or the session's autostart.
+// compositor socket the program's WAYLAND_DISPLAY names. A swaybg may be the program's
+// own, an earlier copy's, the compositor's or the session's autostart.
 //
 // Threading: any thread.
 #pragma once
@@ -23,7 +23,7 @@ struct SwaybgProcess {
 bool SessionRunsProgram(std::string_view program);
 
 // Ends every swaybg of this session for which `keep` says no, and reaps those
-// that were Brelo's children. Each is checked through /proc (program, owner,
+// that were the program's children. Each is checked through /proc (program, owner,
 // display) after a handle on it is taken, and signalled through that handle:
 // a process number that came free and was reused is never signalled.
 void EndSessionSwaybg(const std::function<bool(const SwaybgProcess&)>& keep);

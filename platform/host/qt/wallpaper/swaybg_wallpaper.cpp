@@ -22,7 +22,7 @@ namespace {
 constexpr std::chrono::milliseconds kStartUp{1500};
 
 std::mutex g_changing;
-std::vector<pid_t> g_started;  // swaybg processes Brelo started and has not reaped
+std::vector<pid_t> g_started;  // swaybg processes the program started and has not reaped
 
 // One that ended by itself (its compositor went away) is reaped here.
 void ReapEnded() {

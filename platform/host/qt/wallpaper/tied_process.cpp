@@ -65,7 +65,7 @@ class SpawnThread {
 };
 
 // Descriptors a child may keep: standard input, output and error. Anything
-// else Brelo has open (its X and bus connections, the lock file, the bitmap)
+// else the program has open (its X and bus connections, the lock file, the bitmap)
 // is not the child's, and would keep those alive for as long as it runs.
 constexpr int kFirstUnsharedDescriptor = 3;
 
@@ -87,7 +87,7 @@ void CloseUnsharedDescriptors(int keep, int limit) {
   }
 }
 
-// Brelo blocks the termination signals to take them with sigwait; a blocked
+// The program blocks the termination signals to take them with sigwait; a blocked
 // or ignored signal passes through exec, and the child could not be ended by
 // it, or would not end on a closed pipe.
 void RestoreDefaultSignals() {
@@ -127,11 +127,11 @@ std::optional<pid_t> ForkAndExec(const std::string& executable, std::vector<char
     return std::nullopt;
   }
   if (child == 0) {
-    if (lifetime == Lifetime::TiedToBrelo) {
+    if (lifetime == Lifetime::TiedToProgram) {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (::getppid() != parent) ::_exit(127);  // the parent ended before prctl
     } else {
-      ::setsid();  // out of Brelo's session and process group: a logout's hangup is not for it
+      ::setsid();  // out of the program's session and process group: a logout's hangup is not for it
     }
     RestoreDefaultSignals();
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);

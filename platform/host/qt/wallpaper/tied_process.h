@@ -1,4 +1,4 @@
-// Child processes: tied ones end when Brelo ends, however it ends; lasting
+// Child processes: tied ones end when the program ends, however it ends; lasting
 // ones run on in a session of their own.
 //
 // Threading: any thread. The processes are started from a thread of their
@@ -16,14 +16,14 @@
 namespace host::qt {
 
 enum class Lifetime {
-  TiedToBrelo,  // SIGTERM reaches it when Brelo ends
-  OwnSession,   // runs on after Brelo, outside its session and process group
+  TiedToProgram,  // SIGTERM reaches it when the program ends
+  OwnSession,     // runs on after the program, outside its session and process group
 };
 
 // Starts `program` (looked up in PATH) with `arguments` as its argument
 // vector, no shell, standard input and output on /dev/null, standard error
-// shared, no other descriptor of Brelo's, and default signal handling. Null
-// when it could not be started. Brelo reaps it while it is Brelo's child.
+// shared, no other descriptor of the program's, and default signal handling. Null
+// when it could not be started. The program reaps it while it is the program's child.
 std::optional<pid_t> StartProcess(const std::string& program, const std::vector<std::string>& arguments,
                                   Lifetime lifetime);
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/host/program_identity.h"
+
 namespace host::qt {
 namespace {
 
@@ -197,7 +199,8 @@ WallpaperChoice ChooseWallpaper(const DesktopSession& session) {
   if (session.hasWaylandDisplay) {
     const std::string compositor =
         session.waylandCompositor.empty() ? "a Wayland compositor" : session.waylandCompositor;
-    return {WallpaperMethod::None, compositor, "Brelo knows no way to set its wallpaper"};
+    return {WallpaperMethod::None, compositor,
+            std::string(Identity().displayName) + " knows no way to set its wallpaper"};
   }
   return {};
 }

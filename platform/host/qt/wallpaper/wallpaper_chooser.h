@@ -53,7 +53,7 @@ struct WallpaperChoice {
 // settings schema or service is there; else the X11 root window; else None.
 WallpaperChoice ChooseWallpaper(const DesktopSession& session);
 
-// The line Brelo prints when a desktop was found that it cannot set; empty
+// The line the program prints when a desktop was found that it cannot set; empty
 // when there is nothing to say.
 std::string DescribeMissingSetter(const WallpaperChoice& choice);
 

@@ -10,7 +10,7 @@ namespace host::qt {
 enum class WlrootsBackground {
   SwayIpc,    // sway's own background, through its IPC socket
   Hyprpaper,  // Hyprland's hyprpaper, through hyprctl
-  OwnSwaybg,  // a swaybg of Brelo's (labwc, river, the rest)
+  OwnSwaybg,  // a swaybg of the program's (labwc, river, the rest)
 };
 
 // `compositor` is the program on WAYLAND_DISPLAY; `swayOfSession` whether

@@ -173,7 +173,7 @@ std::optional<xcb_pixmap_t> PixmapProperty(xcb_connection_t* connection, xcb_win
 }
 
 // The convention: a setter keeps its pixmap by leaving its client retained,
-// and the next setter frees it by killing that client. Brelo's own pixmaps
+// and the next setter frees it by killing that client. The program's own pixmaps
 // carry both properties; a setter that writes only _XROOTPMAP_ID leaves its
 // pixmap retained the same way. A pixmap the two properties disagree on may
 // belong to a live program and is left alone.

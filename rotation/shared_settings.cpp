@@ -1,4 +1,4 @@
-#include "app/shared_settings.h"
+#include "rotation/shared_settings.h"
 
 SharedText g_imageDirectory;
 std::atomic<LONG> g_rotateMinutes{0};
