@@ -27,11 +27,11 @@
 
 #include "bench/bench_files.h"
 #include "bench/virtual_screen.h"
-#include "platform/host/qt/wallpaper/cover_scale.h"
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
-#include "platform/host/qt/wallpaper/mapped_bitmap.h"
-#include "platform/host/qt/wallpaper/x11_monitors.h"
-#include "platform/host/qt/wallpaper/x11_root_wallpaper.h"
+#include "platform/host/qt/wallpaper/x11_root/cover_scale.h"
+#include "platform/host/qt/wallpaper/x11_root/mapped_bitmap.h"
+#include "platform/host/qt/wallpaper/x11_root/x11_monitors.h"
+#include "platform/host/qt/wallpaper/x11_root/x11_root_wallpaper.h"
 #include "rotation/bitmap_conversion.h"
 #include "rotation/image_library.h"
 

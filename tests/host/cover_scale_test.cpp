@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bitmap_fixture.h"
-#include "platform/host/qt/wallpaper/cover_scale.h"
-#include "platform/host/qt/wallpaper/mapped_bitmap.h"
+#include "platform/host/qt/wallpaper/x11_root/cover_scale.h"
+#include "platform/host/qt/wallpaper/x11_root/mapped_bitmap.h"
 #include "wallpaper_test_support.h"
 
 namespace host::qt {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/qt/wallpaper/session_processes.h"
-#include "platform/host/qt/wallpaper/tied_process.h"
+#include "platform/host/qt/wallpaper/setters/session_processes.h"
+#include "platform/host/qt/wallpaper/setters/tied_process.h"
 #include "tests/host/wallpaper_test_support.h"
 
 namespace host::qt {

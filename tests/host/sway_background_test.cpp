@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/qt/wallpaper/sway_background.h"
+#include "platform/host/qt/wallpaper/setters/sway_background.h"
 
 namespace host::qt {
 namespace {

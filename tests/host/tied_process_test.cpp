@@ -21,7 +21,7 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "platform/host/qt/wallpaper/tied_process.h"
+#include "platform/host/qt/wallpaper/setters/tied_process.h"
 #include "tests/host/wallpaper_test_support.h"
 
 namespace host::qt {

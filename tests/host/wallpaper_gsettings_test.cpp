@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/qt/wallpaper/gsettings_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/gsettings_wallpaper.h"
 #include "wallpaper_test_support.h"
 
 namespace host::qt {

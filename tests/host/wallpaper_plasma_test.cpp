@@ -20,7 +20,7 @@
 #include <QUrl>
 
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
-#include "platform/host/qt/wallpaper/plasma_script.h"
+#include "platform/host/qt/wallpaper/setters/plasma_script.h"
 #include "wallpaper_test_support.h"
 
 // Stands in for plasmashell's script service: records each script and runs

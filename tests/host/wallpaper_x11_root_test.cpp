@@ -22,7 +22,7 @@
 
 #include "bitmap_fixture.h"
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
-#include "platform/host/qt/wallpaper/x11_shared_image.h"
+#include "platform/host/qt/wallpaper/x11_root/x11_shared_image.h"
 #include "wallpaper_test_support.h"
 
 namespace host::qt {

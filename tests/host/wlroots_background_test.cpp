@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/qt/wallpaper/hyprpaper_wallpaper.h"
-#include "platform/host/qt/wallpaper/wlroots_background.h"
+#include "platform/host/qt/wallpaper/setters/hyprpaper_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/wlroots_background.h"
 
 namespace host::qt {
 namespace {

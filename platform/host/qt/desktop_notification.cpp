@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "platform/host/qt/wallpaper/session_bus.h"
+#include "platform/host/qt/session_bus.h"
 
 namespace host::qt {
 namespace {

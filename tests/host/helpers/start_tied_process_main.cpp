@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/qt/wallpaper/tied_process.h"
+#include "platform/host/qt/wallpaper/setters/tied_process.h"
 
 int main(int argc, char** argv) {
   const bool ownSession = argc > 1 && std::string(argv[1]) == "--own-session";

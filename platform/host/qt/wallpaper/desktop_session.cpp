@@ -7,8 +7,8 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "platform/host/qt/wallpaper/gsettings_wallpaper.h"
-#include "platform/host/qt/wallpaper/session_bus.h"
+#include "platform/host/qt/session_bus.h"
+#include "platform/host/qt/wallpaper/setters/gsettings_wallpaper.h"
 #include "platform/host/qt/wallpaper/x11_desktop_windows.h"
 #include "platform/host/qt/wayland_socket.h"
 

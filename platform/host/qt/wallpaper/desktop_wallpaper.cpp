@@ -6,14 +6,14 @@
 
 #include "platform/host/program_identity.h"
 #include "platform/host/qt/wallpaper/desktop_session.h"
-#include "platform/host/qt/wallpaper/gsettings_wallpaper.h"
-#include "platform/host/qt/wallpaper/pcmanfm_wallpaper.h"
-#include "platform/host/qt/wallpaper/plasma_wallpaper.h"
-#include "platform/host/qt/wallpaper/swaybg_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/gsettings_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/pcmanfm_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/plasma_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/swaybg_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/xfconf_wallpaper.h"
 #include "platform/host/qt/wallpaper/wallpaper_chooser.h"
 #include "platform/host/qt/wallpaper/wallpaper_copy.h"
-#include "platform/host/qt/wallpaper/x11_root_wallpaper.h"
-#include "platform/host/qt/wallpaper/xfconf_wallpaper.h"
+#include "platform/host/qt/wallpaper/x11_root/x11_root_wallpaper.h"
 
 namespace host::qt {
 namespace {

@@ -40,47 +40,40 @@ constexpr Setter kPcmanfmQt{WallpaperMethod::PcmanfmQt, Needs::Program, "pcmanfm
 constexpr Setter kSwaybg{WallpaperMethod::Swaybg, Needs::Program, "swaybg",
                          "swaybg is not installed"};
 
-// The entries of XDG_CURRENT_DESKTOP, compared without case.
-struct DesktopToken {
-  std::string_view token;
+// Whether a desktop only named in XDG_CURRENT_DESKTOP, not seen running, is
+// tried: its settings may still be read by a shell the signs do not cover, but
+// pcmanfm's desktop and swaybg's compositor must be there to be asked.
+enum class ByName { Try, Never, OnWayland };
+
+// One desktop: the signs that it runs, the names XDG_CURRENT_DESKTOP gives it
+// (colon-separated, compared without case) and how its wallpaper is set. An
+// empty sign is never looked for. Running desktops are found compositors
+// first, then desktop windows, then bus names, each in this table's order.
+struct Desktop {
+  std::string_view name;           // as the user knows it
+  std::string_view tokens;         // its XDG_CURRENT_DESKTOP entries
+  std::string_view compositor;     // the wlroots compositor behind WAYLAND_DISPLAY
+  std::string_view desktopWindow;  // WM_CLASS of the X11 window drawing its desktop
+  std::string_view shellBusName;   // the bus name its shell owns
   const Setter* setter;
-};
-constexpr std::array kTokens{
-    DesktopToken{"GNOME", &kGnome},        DesktopToken{"ubuntu", &kGnome},
-    DesktopToken{"Budgie", &kGnome},       DesktopToken{"X-Cinnamon", &kCinnamon},
-    DesktopToken{"Cinnamon", &kCinnamon},  DesktopToken{"MATE", &kMate},
-    DesktopToken{"KDE", &kPlasma},         DesktopToken{"XFCE", &kXfconf},
-    DesktopToken{"LXDE", &kPcmanfm},       DesktopToken{"LXQt", &kPcmanfmQt},
-    DesktopToken{"sway", &kSwaybg},        DesktopToken{"labwc", &kSwaybg},
-    DesktopToken{"river", &kSwaybg},       DesktopToken{"Hyprland", &kSwaybg},
-    DesktopToken{"wlroots", &kSwaybg},
+  ByName byName;
 };
 
-// Signs that a desktop is running, with the name the user knows it by.
-struct Sign {
-  std::string_view what;  // a compositor, window class or bus name
-  std::string_view desktop;
-  const Setter* setter;
-};
-constexpr std::array kWlrootsCompositors{
-    Sign{"sway", "sway", &kSwaybg},
-    Sign{"labwc", "labwc", &kSwaybg},
-    Sign{"river", "river", &kSwaybg},
-    Sign{"Hyprland", "Hyprland", &kSwaybg},
-};
-constexpr std::array kDesktopWindows{
-    Sign{"xfdesktop", "Xfce", &kXfconf},
-    Sign{"pcmanfm", "LXDE", &kPcmanfm},
-    Sign{"pcmanfm-qt", "LXQt", &kPcmanfmQt},
-    Sign{"caja", "MATE", &kMate},
-    Sign{"nemo-desktop", "Cinnamon", &kCinnamon},
-};
-constexpr std::array kShellBusNames{
-    Sign{"org.kde.plasmashell", "KDE Plasma", &kPlasma},
-    Sign{"org.xfce.xfdesktop", "Xfce", &kXfconf},
-    Sign{"org.gnome.Shell", "GNOME", &kGnome},
-    Sign{"org.Cinnamon", "Cinnamon", &kCinnamon},
-};
+constexpr auto kDesktops = std::to_array<Desktop>({
+    // name        XDG_CURRENT_DESKTOP    compositor  desktop window  shell bus name         setter       by name only
+    {"KDE Plasma", "KDE",                 "",         "",             "org.kde.plasmashell", &kPlasma,    ByName::Try},
+    {"Xfce",       "XFCE",                "",         "xfdesktop",    "org.xfce.xfdesktop",  &kXfconf,    ByName::Try},
+    {"LXDE",       "LXDE",                "",         "pcmanfm",      "",                    &kPcmanfm,   ByName::Never},
+    {"LXQt",       "LXQt",                "",         "pcmanfm-qt",   "",                    &kPcmanfmQt, ByName::Never},
+    {"MATE",       "MATE",                "",         "caja",         "",                    &kMate,      ByName::Try},
+    {"GNOME",      "GNOME:ubuntu:Budgie", "",         "",             "org.gnome.Shell",     &kGnome,     ByName::Try},
+    {"Cinnamon",   "X-Cinnamon:Cinnamon", "",         "nemo-desktop", "org.Cinnamon",        &kCinnamon,  ByName::Try},
+    {"sway",       "sway",                "sway",     "",             "",                    &kSwaybg,    ByName::OnWayland},
+    {"labwc",      "labwc",               "labwc",    "",             "",                    &kSwaybg,    ByName::OnWayland},
+    {"river",      "river",               "river",    "",             "",                    &kSwaybg,    ByName::OnWayland},
+    {"Hyprland",   "Hyprland",            "Hyprland", "",             "",                    &kSwaybg,    ByName::OnWayland},
+    {"wlroots",    "wlroots",             "",         "",             "",                    &kSwaybg,    ByName::OnWayland},
+});
 
 struct Found {
   std::string desktop;
@@ -119,44 +112,49 @@ std::vector<std::string_view> Tokens(std::string_view list) {
   return tokens;
 }
 
-const Setter* SetterForToken(std::string_view token) {
-  const auto* entry = std::ranges::find_if(
-      kTokens, [&](const DesktopToken& t) { return SameIgnoringCase(t.token, token); });
-  return entry == kTokens.end() ? nullptr : entry->setter;
+const Desktop* DesktopForToken(std::string_view token) {
+  const auto* entry = std::ranges::find_if(kDesktops, [&](const Desktop& desktop) {
+    return std::ranges::any_of(Tokens(desktop.tokens),
+                               [&](std::string_view name) { return SameIgnoringCase(name, token); });
+  });
+  return entry == kDesktops.end() ? nullptr : entry;
 }
 
-template <std::size_t N>
-void AddMatching(const std::array<Sign, N>& signs, const std::function<bool(std::string_view)>& seen,
+// Adds, in table order, the desktops whose `sign` is not empty and was seen.
+void AddMatching(std::string_view Desktop::*sign, const std::function<bool(std::string_view)>& seen,
                  std::vector<Found>& found) {
-  for (const Sign& sign : signs) {
-    if (seen(sign.what)) found.push_back({std::string(sign.desktop), sign.setter});
+  for (const Desktop& desktop : kDesktops) {
+    const std::string_view what = desktop.*sign;
+    if (!what.empty() && seen(what)) found.push_back({std::string(desktop.name), desktop.setter});
   }
 }
 
 std::vector<Found> RunningDesktops(const DesktopSession& session) {
   std::vector<Found> found;
   if (session.hasWaylandDisplay) {
-    AddMatching(kWlrootsCompositors,
+    AddMatching(&Desktop::compositor,
                 [&](std::string_view name) { return SameIgnoringCase(name, session.waylandCompositor); },
                 found);
   }
   if (session.hasX11Desktop && session.desktopWindowClasses) {
     const std::vector<std::string> classes = session.desktopWindowClasses();
-    AddMatching(kDesktopWindows, [&](std::string_view name) {
+    AddMatching(&Desktop::desktopWindow, [&](std::string_view name) {
       return std::ranges::any_of(classes, [&](const std::string& c) { return SameIgnoringCase(c, name); });
     }, found);
   }
-  AddMatching(kShellBusNames, [&](std::string_view name) { return Ask(session.serviceRunning, name); },
-              found);
+  AddMatching(&Desktop::shellBusName,
+              [&](std::string_view name) { return Ask(session.serviceRunning, name); }, found);
   return found;
 }
 
 // Of the desktops running, the one XDG_CURRENT_DESKTOP names first, else the first found.
 const Found& PreferNamed(const std::vector<Found>& found, const std::vector<std::string_view>& tokens) {
   for (std::string_view token : tokens) {
-    const Setter* named = SetterForToken(token);
-    const auto match = std::ranges::find_if(found, [&](const Found& f) { return f.setter == named; });
-    if (named != nullptr && match != found.end()) return *match;
+    const Desktop* named = DesktopForToken(token);
+    if (named == nullptr) continue;
+    const auto match =
+        std::ranges::find_if(found, [&](const Found& f) { return f.setter == named->setter; });
+    if (match != found.end()) return *match;
   }
   return found.front();
 }
@@ -167,14 +165,16 @@ WallpaperChoice UseOrExplain(const std::string& desktop, const Setter& setter,
   return {WallpaperMethod::None, desktop, std::string(setter.lacking)};
 }
 
-// A desktop only named, not seen running: its settings may still be read by
-// a shell the signs do not cover. pcmanfm's desktop and swaybg's compositor
-// must be there to be asked.
-bool CanTryByName(const Setter& setter, const DesktopSession& session) {
-  if (setter.method == WallpaperMethod::Pcmanfm || setter.method == WallpaperMethod::PcmanfmQt) {
-    return false;
+bool CanTryByName(const Desktop& desktop, const DesktopSession& session) {
+  switch (desktop.byName) {
+    case ByName::Try:
+      return true;
+    case ByName::Never:
+      return false;
+    case ByName::OnWayland:
+      return session.hasWaylandDisplay;
   }
-  return setter.method != WallpaperMethod::Swaybg || session.hasWaylandDisplay;
+  return false;
 }
 
 }  // namespace
@@ -188,9 +188,9 @@ WallpaperChoice ChooseWallpaper(const DesktopSession& session) {
 
   std::optional<WallpaperChoice> firstLacking;
   for (std::string_view token : tokens) {
-    const Setter* setter = SetterForToken(token);
-    if (setter == nullptr || !CanTryByName(*setter, session)) continue;
-    WallpaperChoice choice = UseOrExplain(std::string(token), *setter, session);
+    const Desktop* desktop = DesktopForToken(token);
+    if (desktop == nullptr || !CanTryByName(*desktop, session)) continue;
+    WallpaperChoice choice = UseOrExplain(std::string(token), *desktop->setter, session);
     if (choice.method != WallpaperMethod::None) return choice;
     if (!firstLacking) firstLacking = choice;
   }

@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/x11_root_wallpaper.h"
+#include "platform/host/qt/wallpaper/x11_root/x11_root_wallpaper.h"
 #include "platform/host/qt/xcb_atom.h"
 #include "platform/host/qt/xcb_reply.h"
 
@@ -14,11 +14,11 @@
 #include <QImage>
 #include <QImageReader>
 
-#include "platform/host/qt/wallpaper/cover_scale.h"
-#include "platform/host/qt/wallpaper/mapped_bitmap.h"
-#include "platform/host/qt/wallpaper/x11_monitors.h"
-#include "platform/host/qt/wallpaper/x11_pixels.h"
-#include "platform/host/qt/wallpaper/x11_shared_image.h"
+#include "platform/host/qt/wallpaper/x11_root/cover_scale.h"
+#include "platform/host/qt/wallpaper/x11_root/mapped_bitmap.h"
+#include "platform/host/qt/wallpaper/x11_root/x11_monitors.h"
+#include "platform/host/qt/wallpaper/x11_root/x11_pixels.h"
+#include "platform/host/qt/wallpaper/x11_root/x11_shared_image.h"
 
 namespace host::qt {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/plasma_script.h"
+#include "platform/host/qt/wallpaper/setters/plasma_script.h"
 
 namespace host::qt {
 namespace {

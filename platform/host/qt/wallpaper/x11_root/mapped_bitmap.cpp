@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/mapped_bitmap.h"
+#include "platform/host/qt/wallpaper/x11_root/mapped_bitmap.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/sway_ipc.h"
+#include "platform/host/qt/wallpaper/setters/sway_ipc.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -9,7 +9,7 @@
 #include <QRect>
 #include <vector>
 
-#include "platform/host/qt/wallpaper/mapped_bitmap.h"
+#include "platform/host/qt/wallpaper/x11_root/mapped_bitmap.h"
 
 namespace host::qt {
 

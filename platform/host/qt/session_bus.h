@@ -1,4 +1,5 @@
-// A connection of its own to the session bus, made for one wallpaper change.
+// A connection of its own to the session bus, made for one task (a wallpaper
+// change, a notification).
 //
 // Threading: any thread. Each object connects under a unique name, so threads
 // never share Qt's default session connection; use the object on the thread

@@ -1,10 +1,10 @@
-#include "platform/host/qt/wallpaper/pcmanfm_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/pcmanfm_wallpaper.h"
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
-#include "platform/host/qt/wallpaper/unicode_path.h"
+#include "platform/host/qt/wallpaper/setters/unicode_path.h"
 
 namespace host::qt {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/host/qt/wallpaper/hyprpaper_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/hyprpaper_wallpaper.h"
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
-#include "platform/host/qt/wallpaper/plain_path.h"
+#include "platform/host/qt/wallpaper/setters/plain_path.h"
 
 namespace host::qt {
 namespace {

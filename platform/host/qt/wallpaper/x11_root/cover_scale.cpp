@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/cover_scale.h"
+#include "platform/host/qt/wallpaper/x11_root/cover_scale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/session_processes.h"
+#include "platform/host/qt/wallpaper/setters/session_processes.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/unicode_path.h"
+#include "platform/host/qt/wallpaper/setters/unicode_path.h"
 
 #include <QStringDecoder>
 

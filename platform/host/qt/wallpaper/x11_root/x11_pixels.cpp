@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/x11_pixels.h"
+#include "platform/host/qt/wallpaper/x11_root/x11_pixels.h"
 
 #include <bit>
 

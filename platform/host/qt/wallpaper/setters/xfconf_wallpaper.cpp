@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/xfconf_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/xfconf_wallpaper.h"
 
 #include <optional>
 
@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "platform/host/qt/wallpaper/session_bus.h"
-#include "platform/host/qt/wallpaper/unicode_path.h"
+#include "platform/host/qt/session_bus.h"
+#include "platform/host/qt/wallpaper/setters/unicode_path.h"
 
 namespace host::qt {
 namespace {

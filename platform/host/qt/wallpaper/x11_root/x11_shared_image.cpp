@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/x11_shared_image.h"
+#include "platform/host/qt/wallpaper/x11_root/x11_shared_image.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

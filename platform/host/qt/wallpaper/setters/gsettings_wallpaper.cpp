@@ -1,5 +1,5 @@
 #define G_SETTINGS_ENABLE_BACKEND
-#include "platform/host/qt/wallpaper/gsettings_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/gsettings_wallpaper.h"
 
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>

@@ -1,11 +1,11 @@
-#include "platform/host/qt/wallpaper/plasma_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/plasma_wallpaper.h"
 
 #include <QDBusMessage>
 #include <QUrl>
 
-#include "platform/host/qt/wallpaper/plasma_script.h"
-#include "platform/host/qt/wallpaper/session_bus.h"
-#include "platform/host/qt/wallpaper/unicode_path.h"
+#include "platform/host/qt/session_bus.h"
+#include "platform/host/qt/wallpaper/setters/plasma_script.h"
+#include "platform/host/qt/wallpaper/setters/unicode_path.h"
 
 namespace host::qt {
 

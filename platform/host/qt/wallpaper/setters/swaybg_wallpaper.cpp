@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/swaybg_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/swaybg_wallpaper.h"
 
 #include <sys/wait.h>
 
@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host/qt/wallpaper/hyprpaper_wallpaper.h"
-#include "platform/host/qt/wallpaper/session_processes.h"
-#include "platform/host/qt/wallpaper/sway_background.h"
-#include "platform/host/qt/wallpaper/tied_process.h"
-#include "platform/host/qt/wallpaper/wlroots_background.h"
+#include "platform/host/qt/wallpaper/setters/hyprpaper_wallpaper.h"
+#include "platform/host/qt/wallpaper/setters/session_processes.h"
+#include "platform/host/qt/wallpaper/setters/sway_background.h"
+#include "platform/host/qt/wallpaper/setters/tied_process.h"
+#include "platform/host/qt/wallpaper/setters/wlroots_background.h"
 #include "platform/host/qt/wayland_socket.h"
 
 namespace host::qt {

@@ -1,10 +1,10 @@
-#include "platform/host/qt/wallpaper/sway_background.h"
+#include "platform/host/qt/wallpaper/setters/sway_background.h"
 
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/host/qt/wallpaper/plain_path.h"
-#include "platform/host/qt/wallpaper/sway_ipc.h"
+#include "platform/host/qt/wallpaper/setters/plain_path.h"
+#include "platform/host/qt/wallpaper/setters/sway_ipc.h"
 #include "platform/host/qt/wayland_socket.h"
 
 namespace host::qt {

@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/wlroots_background.h"
+#include "platform/host/qt/wallpaper/setters/wlroots_background.h"
 
 namespace host::qt {
 

@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/x11_monitors.h"
+#include "platform/host/qt/wallpaper/x11_root/x11_monitors.h"
 
 #include <xcb/randr.h>
 #include <xcb/xinerama.h>

@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/session_bus.h"
+#include "platform/host/qt/session_bus.h"
 
 #include <atomic>
 #include <string>

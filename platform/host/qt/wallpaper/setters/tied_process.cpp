@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/tied_process.h"
+#include "platform/host/qt/wallpaper/setters/tied_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/host/qt/wallpaper/plain_path.h"
+#include "platform/host/qt/wallpaper/setters/plain_path.h"
 
 #include <algorithm>
 #include <string_view>
