@@ -519,9 +519,12 @@ launch_brelo() {
   brelo_pid=$!
 }
 
-# expect_brelo_exit STATUS WHAT: Brelo ends by itself with STATUS after WHAT.
+# expect_brelo_exit STATUS WHAT: Brelo ends by itself with STATUS after WHAT;
+# ENDED_AT is when it was seen gone, in milliseconds since the epoch.
+ENDED_AT=
 expect_brelo_exit() {
   wait_for 30 process_gone "$brelo_pid" || fail "Brelo did not end after $2"
+  ENDED_AT=$(now_ms)
   wait "$brelo_pid"
   local status=$?
   brelo_pid=

@@ -42,12 +42,8 @@ open_worker_box() { wait_for 120 window_shown brelo || fail "the worker's messag
 end_with() {
   local started=$(now_ms)
   kill -"$1" "$brelo_pid"
-  wait_for 30 process_gone "$brelo_pid" || fail "Brelo did not end on SIG$1 with $what open"
-  local took=$(($(now_ms) - started))
-  wait "$brelo_pid"
-  local status=$?
-  brelo_pid=
-  [ "$status" -eq 0 ] || fail "exit status $status after SIG$1 with $what open"
+  expect_brelo_exit 0 "SIG$1 with $what open"
+  local took=$((ENDED_AT - started))
   wait_for 30 icon_gone || fail "the icon stayed in the tray after SIG$1 with $what open"
   leftovers=$(find "$XDG_CONFIG_HOME/brelo" -name '*.tmp-*')
   [ -z "$leftovers" ] || fail "left behind: $leftovers"

@@ -92,12 +92,8 @@ end_session() {
   local how=$1 what=$2
   "$how"
   local started=$(now_ms)
-  wait_for 30 process_gone "$brelo_pid" || fail "Brelo outlived the $how with $what open"
-  local took=$(($(now_ms) - started))
-  wait "$brelo_pid"
-  local status=$?
-  brelo_pid=
-  [ "$status" -eq 0 ] || fail "exit status $status after the $how with $what open"
+  expect_brelo_exit 0 "the $how with $what open"
+  local took=$((ENDED_AT - started))
   wait_for 30 icon_gone || fail "the icon stayed in the tray after the $how"
   # libICE's own handlers say "ICE default IO error handler doing an exit()" and the like.
   ! grep -qE '(^|[^A-Z])ICE(lib)? ' "$work/brelo$session.err" ||

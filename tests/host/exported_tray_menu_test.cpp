@@ -10,25 +10,18 @@
 
 #include "platform/host/qt/tray/exported_tray_menu.h"
 #include "tests/host/qt_desktop.h"
+#include "tests/support/ignored_desktop_events.h"
 
 namespace {
 
 using host::PopupMenuItem;
 
-class RecordingEvents : public host::DesktopEvents {
+class RecordingEvents : public IgnoredDesktopEvents {
  public:
   std::vector<std::pair<std::uintptr_t, unsigned>> chosen;
-  void TrayIconUsed(const host::TrayIconKey&, host::TrayGesture) override {}
-  void TrayMenuWanted(const host::TrayIconKey&) override {}
   void MenuEntryChosen(std::uintptr_t owner, unsigned command) override {
     chosen.emplace_back(owner, command);
   }
-  void NotificationAreaAppeared() override {}
-  void WorkAreaChanged() override {}
-  void CloseRequested(std::uintptr_t) override {}
-  void OpenedAgain() override {}
-  void SessionEnding() override {}
-  void RunPendingWork() override {}
 };
 
 const std::vector<PopupMenuItem> kTrayMenu = {

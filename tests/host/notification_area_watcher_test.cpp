@@ -16,6 +16,7 @@
 
 #include "platform/host/qt/tray/qt_tray.h"
 #include "tests/host/wallpaper_test_support.h"
+#include "tests/support/ignored_desktop_events.h"
 
 namespace {
 
@@ -66,18 +67,7 @@ class SlowWatcherOnTheBus {
   bool m_registered = false;
 };
 
-class NoDesktopEvents : public host::DesktopEvents {
- public:
-  void TrayIconUsed(const host::TrayIconKey&, host::TrayGesture) override {}
-  void TrayMenuWanted(const host::TrayIconKey&) override {}
-  void MenuEntryChosen(std::uintptr_t, unsigned) override {}
-  void NotificationAreaAppeared() override {}
-  void WorkAreaChanged() override {}
-  void CloseRequested(std::uintptr_t) override {}
-  void OpenedAgain() override {}
-  void SessionEnding() override {}
-  void RunPendingWork() override {}
-};
+using NoDesktopEvents = IgnoredDesktopEvents;
 
 class NotificationAreaWatcherTest : public testing::Test {
  protected:
