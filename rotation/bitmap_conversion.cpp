@@ -11,9 +11,11 @@
 #include <string>
 
 #include "platform/winapi/process_temporary_folder.h"
+#include "rotation/bitmap_frame.h"
 #include "rotation/bitmap_rows.h"
 #include "rotation/picture_file.h"
 #include "rotation/replacement_file.h"
+#include "rotation/rows_while_decoding.h"
 
 namespace {
 
@@ -53,10 +55,17 @@ void ReadJpeg(Magick::Image& image, const Magick::Blob& blob) {
   }
 }
 
-// The header's size, read before any pixel is decoded, against the library's
+// What the picture's header tells before any pixel is decoded.
+struct PictureShape {
+  std::size_t columns = 0;
+  std::size_t rows = 0;
+  bool colourPhoto = false;  // decodes to plain sRGB rows, as nearly every photo does
+};
+
+// The header, read before any pixel is decoded, checked against the library's
 // limits and against what the file's bytes can hold: a small file claiming a
 // gigantic picture is refused at once.
-bool HeaderIsBelievable(const Magick::Blob& blob) {
+std::optional<PictureShape> BelievableShape(const Magick::Blob& blob) {
   Magick::Image probe;
   probe.magick(kPictureCoder);
   try {
@@ -66,10 +75,14 @@ bool HeaderIsBelievable(const Magick::Blob& blob) {
   }
   const MagickCore::MagickSizeType columns = probe.columns();
   const MagickCore::MagickSizeType rows = probe.rows();
-  return columns > 0 && rows > 0 && columns <= Magick::ResourceLimits::width() &&
-         rows <= Magick::ResourceLimits::height() &&
-         columns * rows <= Magick::ResourceLimits::area() &&
-         columns * rows / kMostPixelsPerByte <= blob.length();
+  const bool believable = columns > 0 && rows > 0 && columns <= Magick::ResourceLimits::width() &&
+                          rows <= Magick::ResourceLimits::height() &&
+                          columns * rows <= Magick::ResourceLimits::area() &&
+                          columns * rows / kMostPixelsPerByte <= blob.length();
+  if (!believable) {
+    return std::nullopt;
+  }
+  return PictureShape{columns, rows, HasPlainRows(probe)};
 }
 
 // Writes all `length` bytes at `data` to `fd`; false on any failure.
@@ -117,16 +130,20 @@ bool WriteBitmapThroughMemory(Magick::Image& image, int fd) {
          WriteAll(fd, static_cast<const char*>(encoded.data()), encoded.length());
 }
 
-// Writes the bitmap into the open file `fd`, never by a name that comes from
-// outside: row by row where the encoder would write plain 24-bit rows, else
-// by the encoder, straight into the file where it can reach it.
-bool WriteBitmap(Magick::Image& image, int fd) {
+// What the bitmap stores besides the pixels: 72 pixels per inch, and no
+// profile (the encoder would copy one behind the pixels, whatever the
+// decoder kept).
+void PrepareForBitmap(Magick::Image& image) {
   image.resolutionUnits(Magick::PixelsPerInchResolution);
   image.density(Magick::Geometry(72, 72));
-  // The encoder would copy a colour profile behind the pixels: whatever the
-  // decoder kept, the bitmap is its header and pixel rows only.
   image.strip();
   image.magick(kBitmapCoder);
+}
+
+// Writes the prepared bitmap into the empty file `fd`, never by a name that
+// comes from outside: row by row where the encoder would write plain 24-bit
+// rows, else by the encoder, straight into the file where it can reach it.
+bool WriteBitmap(Magick::Image& image, int fd) {
   switch (WriteBitmapRows(image, fd)) {
     case BitmapRowsResult::Written: return true;
     case BitmapRowsResult::Failed: return false;
@@ -146,6 +163,36 @@ bool WriteBitmap(Magick::Image& image, int fd) {
     return ftruncate(fd, 0) == 0 && WriteBitmapThroughMemory(image, fd);
   }
   return true;
+}
+
+// Decodes the picture into `image`; for a colour photo, its rows go into the
+// file meanwhile. True when they all did, and only the frame is left to write.
+bool ReadWithRowsIntoFile(Magick::Image& image, const Magick::Blob& blob,
+                          const PictureShape& shape, int fd) {
+  const std::size_t rowsStart = UsualBitmapHeaderBytes();
+  if (!shape.colourPhoto || rowsStart == 0) {
+    ReadJpeg(image, blob);
+    return false;
+  }
+  RowsWhileDecoding rows(fd, shape.columns, shape.rows, off_t(rowsStart));
+  rows.Watch(image);
+  ReadJpeg(image, blob);
+  return rows.Finish();
+}
+
+// Writes the bitmap of the decoded `image` into `fd`, which may hold its rows
+// already; whatever else the file holds is written over.
+bool CompleteBitmap(Magick::Image& image, int fd, bool rowsInFile) {
+  PrepareForBitmap(image);
+  if (rowsInFile) {
+    const off_t rowsStart = off_t(UsualBitmapHeaderBytes());
+    switch (WriteBitmapFrameAround(image, fd, rowsStart)) {
+      case BitmapRowsResult::Written: return true;
+      case BitmapRowsResult::Failed: return false;
+      case BitmapRowsResult::Unsuitable: break;
+    }
+  }
+  return ftruncate(fd, 0) == 0 && WriteBitmap(image, fd);
 }
 
 // Whatever the conversion spilled to disk (the library's pixel cache of a big
@@ -169,7 +216,8 @@ bool ConvertPictureToBitmap(const std::string& picturePath, const std::string& b
   }
   try {
     const Magick::Blob blob = TakeIntoBlob(std::move(*bytes));
-    if (!HeaderIsBelievable(blob)) {
+    const std::optional<PictureShape> shape = BelievableShape(blob);
+    if (!shape) {
       return false;
     }
     ReplacementFile bitmap(bitmapHostPath);
@@ -177,8 +225,8 @@ bool ConvertPictureToBitmap(const std::string& picturePath, const std::string& b
       return false;
     }
     Magick::Image image;
-    ReadJpeg(image, blob);
-    return WriteBitmap(image, bitmap.Descriptor()) && bitmap.Commit();
+    const bool rowsInFile = ReadWithRowsIntoFile(image, blob, *shape, bitmap.Descriptor());
+    return CompleteBitmap(image, bitmap.Descriptor(), rowsInFile) && bitmap.Commit();
   } catch (const Magick::Exception&) {
     return false;
   } catch (const std::bad_alloc&) {

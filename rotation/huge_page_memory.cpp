@@ -2,21 +2,57 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include <Magick++.h>
+
+#include "rotation/image_buffer_watch.h"
 
 namespace {
 
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
+// Faults a new buffer's pages in on a thread of its own, from the start, as
+// the decoder fills it: the first touch of fresh memory (the kernel zeroing
+// it and, in a virtual machine, the host's own fault, which varies a lot) is
+// then mostly off the decoding thread. The kernel only maps the pages; it
+// never writes what the decoder may already have put there.
+class PageWarmer {
+ public:
+  PageWarmer(void* buffer, std::size_t size)
+      : m_thread([this, buffer, size] { Warm(static_cast<char*>(buffer), size); }) {}
+  ~PageWarmer() {
+    m_stop = true;
+    m_thread.join();
+  }
+  PageWarmer(const PageWarmer&) = delete;
+  PageWarmer& operator=(const PageWarmer&) = delete;
+
+ private:
+  void Warm(char* buffer, std::size_t size) {
+    for (std::size_t done = 0; done < size && !m_stop; done += kHugePageBytes) {
+      // Kernels before 5.14 refuse the advice: the decoder then takes the faults.
+      if (madvise(buffer + done, std::min(kHugePageBytes, size - done), MADV_POPULATE_WRITE) != 0) {
+        return;
+      }
+    }
+  }
+
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
 struct Mapping {
   void* buffer = nullptr;  // what the library was given
   void* start = nullptr;   // what mmap returned
   std::size_t length = 0;
+  PageWarmer* warmer = nullptr;
 };
 
 // Only a few big buffers live at once (the pixel cache, a clone, the encoder's
@@ -79,7 +115,9 @@ void* AcquireMapped(std::size_t size) {
   const auto address = reinterpret_cast<std::uintptr_t>(start);
   void* buffer = reinterpret_cast<void*>((address + kHugePageBytes - 1) & ~(kHugePageBytes - 1));
   madvise(buffer, size, MADV_HUGEPAGE);  // only advice: without it the pages are ordinary
-  if (!Mappings().Add(Mapping{buffer, start, length})) {
+  const Mapping mapping{buffer, start, length, new PageWarmer(buffer, size)};
+  if (!Mappings().Add(mapping)) {
+    delete mapping.warmer;
     munmap(start, length);
     return nullptr;
   }
@@ -89,19 +127,26 @@ void* AcquireMapped(std::size_t size) {
 }  // namespace
 
 void* AcquireImageBuffer(std::size_t size, std::size_t alignment) {
+  void* buffer = nullptr;
   if (size >= kHugePageBufferBytes && alignment <= kHugePageBytes) {
-    if (void* buffer = AcquireMapped(size)) {
-      return buffer;
-    }
+    buffer = AcquireMapped(size);
   }
-  return AcquireFromAllocator(size, alignment);
+  if (buffer == nullptr) {
+    buffer = AcquireFromAllocator(size, alignment);
+  }
+  if (buffer != nullptr) {
+    ImageBufferWatch::NoteAcquired(buffer, size);
+  }
+  return buffer;
 }
 
 void ReleaseImageBuffer(void* buffer) {
   if (buffer == nullptr) {
     return;
   }
+  ImageBufferWatch::NoteReleasing(buffer);
   const Mapping mapping = Mappings().Take(buffer);
+  delete mapping.warmer;  // stops it before its pages go
   if (mapping.start != nullptr) {
     munmap(mapping.start, mapping.length);
   } else {

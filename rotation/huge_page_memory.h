@@ -3,7 +3,8 @@
 // A 24-megapixel photograph fills about 200 MB of pixel cache, and with
 // ordinary pages the decode spends much of its time taking the first-touch
 // fault of every 4 KiB page and missing the TLB; 2 MiB pages make both rare.
-// Small buffers keep the library's own allocation.
+// Small buffers keep the library's own allocation. A big buffer's pages are
+// also faulted in ahead of use on a thread of their own.
 //
 // Threading: install before the library's first use; the handlers themselves
 // serve any thread.
@@ -15,7 +16,8 @@
 void UseHugePagesForImageBuffers();
 
 // The handlers, exposed for tests: blocks of at least kHugePageBufferBytes are
-// mapped and advised for huge pages, smaller ones come from posix_memalign.
+// mapped, advised for huge pages and faulted in on another thread; smaller
+// ones come from posix_memalign. Both tell ImageBufferWatch what they do.
 // ReleaseImageBuffer also frees blocks that posix_memalign gave before the
 // handlers were installed.
 inline constexpr std::size_t kHugePageBufferBytes = std::size_t{8} << 20;

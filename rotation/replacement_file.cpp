@@ -100,8 +100,11 @@ bool ReplacementFile::Commit() {
     return false;
   }
   m_committed = true;
-  SyncFolder(FolderOf(m_finalPath));
   return true;
+}
+
+void ReplacementFile::MakeRenameDurable(const std::string& finalPath) {
+  SyncFolder(FolderOf(finalPath));
 }
 
 void ReplacementFile::RemoveAbandoned(const std::string& finalPath) {

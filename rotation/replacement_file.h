@@ -25,7 +25,13 @@ class ReplacementFile {
   // The temporary file, open for writing at its start.
   int Descriptor() const { return m_fd; }
   // Flushes the written content to disk and renames it onto the final path.
+  // A crash after it leaves the old file or the new one at that path; which
+  // one is certain only after MakeRenameDurable().
   bool Commit();
+
+  // Flushes the folder of `finalPath`, so that the last rename onto it stays
+  // after a crash. Apart from Commit() so that the new file can be used first.
+  static void MakeRenameDurable(const std::string& finalPath);
 
   // Removes the temporary files of `finalPath` that no live ReplacementFile
   // holds: those of a process that ended before it could commit or clean up.

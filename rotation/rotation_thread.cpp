@@ -27,8 +27,10 @@ bool TryEntry(const std::string& chosen) {
     return false;
   }
   std::string bitmapPath = WallpaperBitmapPath;
-  return SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, bitmapPath.data(),
-                               SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) == 1;
+  const bool shown = SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, bitmapPath.data(),
+                                           SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) == 1;
+  MakeWallpaperBitmapDurable();
+  return shown;
 }
 
 // Anything a try throws (memory running out, the desktop's call failing in an

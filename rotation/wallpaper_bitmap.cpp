@@ -8,6 +8,10 @@ bool ConvertToWallpaperBitmap(const std::string& picturePath) {
   return ConvertPictureToBitmap(picturePath, winapi::HostPathFor(WallpaperBitmapPath));
 }
 
+void MakeWallpaperBitmapDurable() {
+  ReplacementFile::MakeRenameDurable(winapi::HostPathFor(WallpaperBitmapPath));
+}
+
 void RemoveLeftoverBitmaps() {
   ReplacementFile::RemoveAbandoned(winapi::HostPathFor(WallpaperBitmapPath));
 }

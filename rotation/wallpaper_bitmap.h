@@ -12,6 +12,10 @@ inline constexpr char WallpaperBitmapPath[] = "c:/windows/zidovarer.bmp";
 // machine (see ConvertPictureToBitmap).
 bool ConvertToWallpaperBitmap(const std::string& picturePath);
 
+// Makes the last conversion's bitmap the one at WallpaperBitmapPath after a
+// crash too; apart so that the wallpaper call need not wait for the disk.
+void MakeWallpaperBitmapDurable();
+
 // Removes the temporary bitmaps a run that was killed or crashed mid-write left
 // beside WallpaperBitmapPath; one another running copy is writing stays.
 void RemoveLeftoverBitmaps();

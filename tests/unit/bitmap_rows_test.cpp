@@ -1,5 +1,6 @@
-// The bitmap written row by row is the image library's own BMP, byte for
-// byte, and pictures the library stores otherwise are left to its encoder.
+// The bitmap written row by row, after the decode or while it runs, is the
+// image library's own BMP, byte for byte, and pictures the library stores
+// otherwise are left to its encoder.
 #include "rotation/bitmap_rows.h"
 
 #include <fcntl.h>
@@ -14,19 +15,21 @@
 
 #include "rotation/bitmap_conversion.h"
 #include "rotation/image_library.h"
+#include "rotation/rows_while_decoding.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
 using testing_support::TempTree;
 
-enum class Kind { Colour, ColourWithProfile, Grey, Cmyk };
+enum class Kind { Colour, ColourProgressive, ColourWithProfile, Grey, Cmyk };
 
 struct PictureCase {
   const char* name;
   Kind kind;
   std::size_t width, height;
   BitmapRowsResult way;
+  bool whileDecoding;  // the conversion writes the rows while the picture decodes
 };
 
 void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
@@ -45,6 +48,7 @@ std::string MakeJpeg(const PictureCase& c) {
   image.addNoise(Magick::UniformNoise);  // detail everywhere, so every byte of a row counts
   switch (c.kind) {
     case Kind::Colour: break;
+    case Kind::ColourProgressive: image.interlaceType(Magick::PlaneInterlace); break;
     case Kind::ColourWithProfile: {
       const std::string bytes = ProfileBytes();
       MagickCore::StringInfo* profile = MagickCore::AcquireStringInfo(bytes.size());
@@ -63,14 +67,18 @@ std::string MakeJpeg(const PictureCase& c) {
   return std::string(static_cast<const char*>(blob.data()), blob.length());
 }
 
+void PrepareForBitmap(Magick::Image& image) {
+  image.resolutionUnits(Magick::PixelsPerInchResolution);
+  image.density(Magick::Geometry(72, 72));
+  image.magick("BMP");
+}
+
 // The picture as the converter holds it before writing: decoded, 72 dpi, BMP.
 Magick::Image Decoded(const std::string& jpeg) {
   Magick::Image image;
   image.magick("JPEG");
   image.read(Magick::Blob(jpeg.data(), jpeg.size()));
-  image.resolutionUnits(Magick::PixelsPerInchResolution);
-  image.density(Magick::Geometry(72, 72));
-  image.magick("BMP");
+  PrepareForBitmap(image);
   return image;
 }
 
@@ -122,6 +130,37 @@ TEST_P(BitmapRowsTest, WritesTheEncodersBytesOrLeavesThePictureToIt) {
       << "conversion differs from the encoder's bitmap";
 }
 
+// The conversion's other way for the same pictures: the rows written while the
+// library decodes, then the header. Which pictures take it, and the same bytes.
+TEST_P(BitmapRowsTest, RowsWrittenWhileDecodingAreTheEncodersBytes) {
+  const PictureCase& c = GetParam();
+  const std::string jpeg = MakeJpeg(c);
+  const std::string path = m_tree.Path("early.bmp");
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const off_t rowsStart = off_t(UsualBitmapHeaderBytes());
+  ASSERT_GT(rowsStart, 0);
+
+  Magick::Image image;
+  image.magick("JPEG");
+  image.defineValue("profile", "skip", "*");
+  {
+    RowsWhileDecoding rows(fd, c.width, c.height, rowsStart);
+    rows.Watch(image);
+    image.read(Magick::Blob(jpeg.data(), jpeg.size()));
+    EXPECT_EQ(rows.Finish(), c.whileDecoding);
+  }
+  // Nothing of the writer stays with the picture.
+  EXPECT_EQ(image.constImage()->progress_monitor, nullptr);
+  EXPECT_EQ(image.constImageInfo()->progress_monitor, nullptr);
+  if (c.whileDecoding) {
+    PrepareForBitmap(image);
+    EXPECT_EQ(WriteBitmapFrameAround(image, fd, rowsStart), BitmapRowsResult::Written);
+    EXPECT_TRUE(ReadAll(path) == EncodersBitmap(image)) << "differs from the encoder's bitmap";
+  }
+  close(fd);
+}
+
 constexpr auto kWritten = BitmapRowsResult::Written;
 constexpr auto kUnsuitable = BitmapRowsResult::Unsuitable;
 
@@ -129,18 +168,20 @@ constexpr auto kUnsuitable = BitmapRowsResult::Unsuitable;
 // one row and one column, and rows across several of the writer's blocks.
 INSTANTIATE_TEST_SUITE_P(
     Pictures, BitmapRowsTest,
-    testing::Values(PictureCase{"Colour1x1", Kind::Colour, 1, 1, kWritten},
-                    PictureCase{"Colour1x9", Kind::Colour, 1, 9, kWritten},
-                    PictureCase{"Colour2x3", Kind::Colour, 2, 3, kWritten},
-                    PictureCase{"Colour3x1", Kind::Colour, 3, 1, kWritten},
-                    PictureCase{"Colour4x5", Kind::Colour, 4, 5, kWritten},
-                    PictureCase{"Colour37x23", Kind::Colour, 37, 23, kWritten},
-                    PictureCase{"Colour2001x700", Kind::Colour, 2001, 700, kWritten},
-                    PictureCase{"Colour1500x1002", Kind::Colour, 1500, 1002, kWritten},
+    testing::Values(PictureCase{"Colour1x1", Kind::Colour, 1, 1, kWritten, true},
+                    PictureCase{"Colour1x9", Kind::Colour, 1, 9, kWritten, true},
+                    PictureCase{"Colour2x3", Kind::Colour, 2, 3, kWritten, true},
+                    PictureCase{"Colour3x1", Kind::Colour, 3, 1, kWritten, true},
+                    PictureCase{"Colour4x5", Kind::Colour, 4, 5, kWritten, true},
+                    PictureCase{"Colour37x23", Kind::Colour, 37, 23, kWritten, true},
+                    PictureCase{"Colour2001x700", Kind::Colour, 2001, 700, kWritten, true},
+                    PictureCase{"Colour1500x1002", Kind::Colour, 1500, 1002, kWritten, true},
+                    PictureCase{"Progressive999x333", Kind::ColourProgressive, 999, 333,
+                                kWritten, true},
                     PictureCase{"ColourWithProfile33x17", Kind::ColourWithProfile, 33, 17,
-                                kWritten},
-                    PictureCase{"Grey35x21", Kind::Grey, 35, 21, kUnsuitable},
-                    PictureCase{"Cmyk31x19", Kind::Cmyk, 31, 19, kUnsuitable}),
+                                kWritten, true},
+                    PictureCase{"Grey35x21", Kind::Grey, 35, 21, kUnsuitable, false},
+                    PictureCase{"Cmyk31x19", Kind::Cmyk, 31, 19, kUnsuitable, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

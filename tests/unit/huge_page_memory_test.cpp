@@ -1,10 +1,14 @@
 #include "rotation/huge_page_memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +81,39 @@ TEST(ImageBufferTest, ImpossibleSizesGetNull) {
                            SIZE_MAX / 2 + 1}) {
     void* buffer = AcquireImageBuffer(size, 64);
     EXPECT_EQ(buffer, nullptr) << size;
+    ReleaseImageBuffer(buffer);
+  }
+}
+
+std::size_t ResidentPages(void* buffer, std::size_t size) {
+  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((size + page - 1) / page);
+  if (mincore(buffer, size, resident.data()) != 0) return 0;
+  std::size_t count = 0;
+  for (unsigned char r : resident) count += r & 1u;
+  return count;
+}
+
+// A big buffer's pages come in before anyone touches them, so the decoder
+// that fills it does not wait for each first touch.
+TEST(ImageBufferTest, BigBufferIsFaultedInAheadOfUse) {
+  constexpr std::size_t kSize = std::size_t{64} << 20;
+  void* buffer = AcquireImageBuffer(kSize, 64);
+  ASSERT_NE(buffer, nullptr);
+  const std::size_t pages = kSize / std::size_t(sysconf(_SC_PAGESIZE));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ResidentPages(buffer, kSize) < pages && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(ResidentPages(buffer, kSize), pages);
+  ReleaseImageBuffer(buffer);
+}
+
+// Buffers given back at once, while their pages are still coming in.
+TEST(ImageBufferTest, BuffersReleasedWhileFaultingInAreGone) {
+  for (int i = 0; i < 50; ++i) {
+    void* buffer = AcquireImageBuffer(std::size_t{32} << 20, 64);
+    ASSERT_NE(buffer, nullptr);
     ReleaseImageBuffer(buffer);
   }
 }
