@@ -142,6 +142,9 @@ void PrintSpread(const char* what, const std::vector<double>& values) {
   const auto [fastest, slowest] = std::minmax_element(values.begin(), values.end());
   std::printf("  spread of %s (slowest / fastest of %zu rounds): %.2f (%.0f-%.0f ms)\n", what,
               values.size(), *slowest / *fastest, *fastest, *slowest);
+  std::printf("    rounds (ms):");
+  for (double ms : values) std::printf(" %.0f", ms);
+  std::printf("\n");
 }
 
 // Brelo / `other` within each round, where both set a picture in it: runs
