@@ -26,9 +26,10 @@
 
 #include "bench/bench_files.h"
 #include "bench/recording_reporter.h"
-#include "rotation/bitmap_conversion.h"
-#include "rotation/bitmap_rows.h"
-#include "rotation/image_library.h"
+#include "rotation/pictures/bitmap_conversion.h"
+#include "rotation/pictures/bitmap_rows.h"
+#include "platform/winapi/process_temporary_folder.h"
+#include "rotation/pictures/image_library.h"
 #include "rotation/picture_file.h"
 
 extern char** environ;
@@ -292,7 +293,7 @@ long OwnPeak() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  InitializeImageLibrary(argv[0]);
+  InitializeImageLibrary(argv[0], winapi::ProcessTemporaryFolder());
   g_folder = bench_files::MakeTempFolder("conv");
   g_picture = g_folder + "/in.jpg";
   {

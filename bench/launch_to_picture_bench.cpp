@@ -24,8 +24,9 @@
 
 #include "bench/bench_files.h"
 #include "bench/virtual_screen.h"
-#include "rotation/bitmap_conversion.h"
-#include "rotation/image_library.h"
+#include "rotation/pictures/bitmap_conversion.h"
+#include "platform/winapi/process_temporary_folder.h"
+#include "rotation/pictures/image_library.h"
 
 namespace {
 
@@ -176,6 +177,8 @@ void PrintRatios() {
   if (feh > 0) std::printf("  goal Brelo / feh <= 1.5 (aim 1.0): %.2f\n", brelo / feh);
   PrintRoundRatios("feh");
   PrintSpread("brelo's launch to picture", g_pictureMs["brelo"]);
+  // The same machine's steadiness with another program: what it allows at best.
+  PrintSpread("feh's launch to picture", g_pictureMs["feh"]);
   const double breloDock = Median(g_dockMs["brelo"]);
   const double minimalDock = Median(g_dockMs["minimal Qt tray"]);
   std::printf("start-up to the docked icon, medians (ms): brelo %.0f, minimal Qt tray %.0f\n",
@@ -199,7 +202,7 @@ void PrintRatios() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  InitializeImageLibrary(argv[0]);
+  InitializeImageLibrary(argv[0], winapi::ProcessTemporaryFolder());
   VirtualScreen screen(1920, 1080);
   if (screen.display().empty()) {
     std::fprintf(stderr, "Xvfb did not start\n");

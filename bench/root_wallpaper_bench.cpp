@@ -32,8 +32,9 @@
 #include "platform/host/qt/wallpaper/x11_root/mapped_bitmap.h"
 #include "platform/host/qt/wallpaper/x11_root/x11_monitors.h"
 #include "platform/host/qt/wallpaper/x11_root/x11_root_wallpaper.h"
-#include "rotation/bitmap_conversion.h"
-#include "rotation/image_library.h"
+#include "rotation/pictures/bitmap_conversion.h"
+#include "platform/winapi/process_temporary_folder.h"
+#include "rotation/pictures/image_library.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  InitializeImageLibrary(argv[0]);
+  InitializeImageLibrary(argv[0], winapi::ProcessTemporaryFolder());
   VirtualScreen screen(kScreenWidth, kScreenHeight);
   if (screen.display().empty()) {
     std::fprintf(stderr, "Xvfb did not start\n");

@@ -8,7 +8,7 @@
 #include "platform/winapi/sysparams.h"
 #include "rotation/idle_memory.h"
 #include "rotation/image_file_list.h"
-#include "rotation/image_library.h"
+#include "rotation/picture_converter.h"
 #include "rotation/shared_settings.h"
 #include "rotation/try_order.h"
 #include "rotation/wallpaper_bitmap.h"
@@ -95,8 +95,8 @@ void WaitForNextPass() {
 
 UINT RotationThreadProc(LPVOID) {
   // Here rather than before the icon: nothing else uses the library, and the
-  // icon docks without waiting for its configuration to load.
-  InitializeImageLibrary(nullptr);
+  // icon docks without waiting for it to load. Without it every try fails.
+  StartPictureConverter();
   RemoveLeftoverBitmaps();
   for (;;) {
     RunOnePass();

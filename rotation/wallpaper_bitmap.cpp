@@ -1,11 +1,20 @@
 #include "rotation/wallpaper_bitmap.h"
 
 #include "platform/winapi/paths.h"
-#include "rotation/bitmap_conversion.h"
+#include "platform/winapi/process_temporary_folder.h"
+#include "rotation/picture_converter.h"
 #include "rotation/replacement_file.h"
 
+bool ConvertToBitmapAt(const std::string& picturePath, const std::string& bitmapHostPath) {
+  const bool converted = ConvertPictureThroughLibrary(picturePath, bitmapHostPath);
+  // Whatever the library spilled to disk (the pixel cache of a big picture)
+  // goes with the try, however it ended.
+  winapi::EmptyProcessTemporaryFolder();
+  return converted;
+}
+
 bool ConvertToWallpaperBitmap(const std::string& picturePath) {
-  return ConvertPictureToBitmap(picturePath, winapi::HostPathFor(WallpaperBitmapPath));
+  return ConvertToBitmapAt(picturePath, winapi::HostPathFor(WallpaperBitmapPath));
 }
 
 void MakeWallpaperBitmapDurable() {

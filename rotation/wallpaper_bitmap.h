@@ -8,8 +8,12 @@
 // The bitmap every try writes and hands to the wallpaper call.
 inline constexpr char WallpaperBitmapPath[] = "c:/windows/zidovarer.bmp";
 
-// Converts the picture into WallpaperBitmapPath, at that path's place on this
-// machine (see ConvertPictureToBitmap).
+// Converts the picture into the bitmap at `bitmapHostPath` through the image
+// library (see ConvertPictureToBitmap); what the library spilled to disk is
+// removed before it returns.
+bool ConvertToBitmapAt(const std::string& picturePath, const std::string& bitmapHostPath);
+
+// The same into WallpaperBitmapPath, at that path's place on this machine.
 bool ConvertToWallpaperBitmap(const std::string& picturePath);
 
 // Makes the last conversion's bitmap the one at WallpaperBitmapPath after a

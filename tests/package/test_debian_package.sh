@@ -36,7 +36,7 @@ done
 
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
 id=com.quorvane.Brelo
-for path in /usr/bin/brelo /etc/xdg/autostart/$id.desktop /usr/share/applications/$id.desktop \
+for path in /usr/bin/brelo /usr/lib/brelo/brelo-pictures.so /etc/xdg/autostart/$id.desktop /usr/share/applications/$id.desktop \
   /usr/share/metainfo/$id.metainfo.xml /usr/share/icons/hicolor/scalable/apps/$id.svg \
   /usr/share/icons/hicolor/16x16/apps/$id.png /usr/share/icons/hicolor/256x256/apps/$id.png; do
   grep -qx "$path" "$work/contents" || fail "the package lacks $path"

@@ -15,8 +15,12 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   fail "install failed: $(cat "$work/install.log")"
 
 id=com.quorvane.Brelo
+# The picture conversion's module, in the library folder this build installs to.
+module=$(cd "$prefix" && find . -path '*/brelo/brelo-pictures.so' | sed 's|^\./||')
+[ -n "$module" ] || fail "no brelo-pictures.so below $prefix"
 expected=(
   bin/brelo
+  "$module"
   etc/xdg/autostart/$id.desktop
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
@@ -30,6 +34,10 @@ done
 printf '%s\n' "${expected[@]}" | sort >"$work/expected"
 diff -u "$work/expected" "$work/installed" || fail "the install tree differs from the list above"
 [ -x "$prefix/bin/brelo" ] || fail "bin/brelo is not executable"
+# The program looks for its module at this path from its own folder.
+from_program=$(strings "$prefix/bin/brelo" | grep -m1 '^\.\./.*/brelo-pictures\.so$')
+[ "$(realpath -m "$prefix/bin/$from_program")" = "$(realpath "$prefix/$module")" ] ||
+  fail "the program looks for its module at bin/$from_program, installed at $module"
 
 # Each PNG is the size its folder says, with a transparent corner.
 for size in 16 22 24 32 48 64 128 256; do

@@ -1,6 +1,6 @@
 // Conversion of pictures into the wallpaper bitmap, with real files and the
 // real image library.
-#include "rotation/bitmap_conversion.h"
+#include "rotation/pictures/bitmap_conversion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 
 #include "platform/winapi/paths.h"
 #include "platform/winapi/process_temporary_folder.h"
-#include "rotation/image_library.h"
+#include "rotation/pictures/image_library.h"
 #include "rotation/wallpaper_bitmap.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/test_pictures.h"
@@ -67,7 +67,9 @@ std::vector<std::string> FolderContent(const std::string& folder) {
 
 class BitmapConversionTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeImageLibrary("brelo_tests"); }
+  static void SetUpTestSuite() {
+    InitializeImageLibrary("brelo_tests", winapi::ProcessTemporaryFolder());
+  }
 
   std::string Bitmap() const { return m_tree.Path("out/windows/zidovarer.bmp"); }
 
@@ -355,7 +357,7 @@ TEST_F(BitmapConversionTest, SpilledPixelCacheLivesInBrelosFolderAndEndsWithTheT
     const FilesMadeIn made(own);
     const FilesMadeIn madeInSystemFolder(systemTemporary);
 
-    EXPECT_EQ(ConvertPictureToBitmap(path, Bitmap()), c.converted) << c.what;
+    EXPECT_EQ(ConvertToBitmapAt(path, Bitmap()), c.converted) << c.what;
 
     EXPECT_THAT(made.Names(), testing::Contains(testing::StartsWith("magick-"))) << c.what;
     EXPECT_EQ(ShownFiles(own), std::vector<std::string>{}) << c.what;

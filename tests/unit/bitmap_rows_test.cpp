@@ -1,7 +1,7 @@
 // The bitmap written row by row, after the decode or while it runs, is the
 // image library's own BMP, byte for byte, and pictures the library stores
 // otherwise are left to its encoder.
-#include "rotation/bitmap_rows.h"
+#include "rotation/pictures/bitmap_rows.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,10 @@
 #include <iterator>
 #include <string>
 
-#include "rotation/bitmap_conversion.h"
-#include "rotation/image_library.h"
-#include "rotation/rows_while_decoding.h"
+#include "rotation/pictures/bitmap_conversion.h"
+#include "platform/winapi/process_temporary_folder.h"
+#include "rotation/pictures/image_library.h"
+#include "rotation/pictures/rows_while_decoding.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -96,7 +97,9 @@ std::string ReadAll(const std::string& path) {
 
 class BitmapRowsTest : public testing::TestWithParam<PictureCase> {
  protected:
-  static void SetUpTestSuite() { InitializeImageLibrary("brelo_tests"); }
+  static void SetUpTestSuite() {
+    InitializeImageLibrary("brelo_tests", winapi::ProcessTemporaryFolder());
+  }
   TempTree m_tree;
 };
 

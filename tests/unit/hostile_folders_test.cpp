@@ -21,7 +21,8 @@
 #include "platform/winapi/paths.h"
 #include "platform/winapi/sync.h"
 #include "rotation/image_file_list.h"
-#include "rotation/image_library.h"
+#include "platform/winapi/process_temporary_folder.h"
+#include "rotation/pictures/image_library.h"
 #include "rotation/replacement_file.h"
 #include "rotation/rotation_thread.h"
 #include "rotation/shared_settings.h"
@@ -133,7 +134,9 @@ std::pair<int, int> LeftoversOfAKilledRun(const TempTree& tree) {
 
 class HostileFoldersTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeImageLibrary("brelo_tests"); }
+  static void SetUpTestSuite() {
+    InitializeImageLibrary("brelo_tests", winapi::ProcessTemporaryFolder());
+  }
 
   HostileFoldersTest() {
     host::Install(&m_host);

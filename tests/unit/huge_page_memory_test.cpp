@@ -1,4 +1,4 @@
-#include "rotation/huge_page_memory.h"
+#include "rotation/pictures/huge_page_memory.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

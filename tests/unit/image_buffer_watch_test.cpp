@@ -1,13 +1,13 @@
 // A watch finds the buffer of its size among those the library's handlers
 // hand out, and the library cannot take that buffer back while it is leased.
-#include "rotation/image_buffer_watch.h"
+#include "rotation/pictures/image_buffer_watch.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 
-#include "rotation/huge_page_memory.h"
+#include "rotation/pictures/huge_page_memory.h"
 
 namespace {
 

@@ -23,7 +23,8 @@
 #include "rotation/shared_settings.h"
 #include "rotation/wallpaper_bitmap.h"
 #include "rotation/image_file_list.h"
-#include "rotation/image_library.h"
+#include "platform/winapi/process_temporary_folder.h"
+#include "rotation/pictures/image_library.h"
 #include "rotation/try_order.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/test_pictures.h"
@@ -40,7 +41,9 @@ constexpr auto kWatchdog = std::chrono::seconds(30);
 
 class RotationWorkerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeImageLibrary("brelo_tests"); }
+  static void SetUpTestSuite() {
+    InitializeImageLibrary("brelo_tests", winapi::ProcessTemporaryFolder());
+  }
 
   RotationWorkerTest() {
     host::Install(&m_host);

@@ -1,4 +1,4 @@
-#include "rotation/image_buffer_watch.h"
+#include "rotation/pictures/image_buffer_watch.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,11 +1,10 @@
-#include "rotation/image_library.h"
+#include "rotation/pictures/image_library.h"
 
 #include <malloc.h>
 
 #include <Magick++.h>
 
-#include "platform/winapi/process_temporary_folder.h"
-#include "rotation/huge_page_memory.h"
+#include "rotation/pictures/huge_page_memory.h"
 
 namespace {
 
@@ -40,19 +39,19 @@ void FillInMissingPolicy() {
   }
 }
 
-// The library's temporary files (the pixel cache of a picture too big for
-// memory) go to the process's own folder, never to the system's shared one,
-// where nothing would remove them after a logout cut a conversion short.
-void UseProcessTemporaryFolder() {
+// The library's temporary files go to the process's own folder, never to the
+// system's shared one, where nothing would remove them after a logout cut a
+// conversion short.
+void UseTemporaryFolder(const std::string& folder) {
   MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-  MagickCore::SetImageRegistry(MagickCore::StringRegistryType, "temporary-path",
-                               winapi::ProcessTemporaryFolder().c_str(), exception);
+  MagickCore::SetImageRegistry(MagickCore::StringRegistryType, "temporary-path", folder.c_str(),
+                               exception);
   MagickCore::DestroyExceptionInfo(exception);
 }
 
 }  // namespace
 
-void InitializeImageLibrary(const char* argv0) {
+void InitializeImageLibrary(const char* argv0, const std::string& temporaryFolder) {
   mallopt(M_ARENA_MAX, kAllocatorArenas);
   UseHugePagesForImageBuffers();
   Magick::InitializeMagick(argv0);
@@ -60,5 +59,5 @@ void InitializeImageLibrary(const char* argv0) {
   // (The library's time limit is left alone: it counts from the first picture
   // of the process, not of the decode, and ends the whole process when hit.)
   FillInMissingPolicy();
-  UseProcessTemporaryFolder();
+  UseTemporaryFolder(temporaryFolder);
 }

@@ -23,7 +23,7 @@
 #include <mutex>
 #include <thread>
 
-#include "rotation/image_buffer_watch.h"
+#include "rotation/pictures/image_buffer_watch.h"
 
 class RowsWhileDecoding {
  public:

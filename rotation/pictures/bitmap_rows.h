@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rotation/bitmap_frame.h"
+#include "rotation/pictures/bitmap_frame.h"
 
 enum class BitmapRowsResult {
   Written,     // the whole file, from its start

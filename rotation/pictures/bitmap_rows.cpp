@@ -1,4 +1,4 @@
-#include "rotation/bitmap_rows.h"
+#include "rotation/pictures/bitmap_rows.h"
 
 #include <fcntl.h>
 

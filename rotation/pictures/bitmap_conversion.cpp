@@ -1,4 +1,4 @@
-#include "rotation/bitmap_conversion.h"
+#include "rotation/pictures/bitmap_conversion.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,12 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/winapi/process_temporary_folder.h"
-#include "rotation/bitmap_frame.h"
-#include "rotation/bitmap_rows.h"
+#include "rotation/pictures/bitmap_frame.h"
+#include "rotation/pictures/bitmap_rows.h"
 #include "rotation/picture_file.h"
 #include "rotation/replacement_file.h"
-#include "rotation/rows_while_decoding.h"
+#include "rotation/pictures/rows_while_decoding.h"
 
 namespace {
 
@@ -195,21 +194,9 @@ bool CompleteBitmap(Magick::Image& image, int fd, bool rowsInFile) {
   return ftruncate(fd, 0) == 0 && WriteBitmap(image, fd);
 }
 
-// Whatever the conversion spilled to disk (the library's pixel cache of a big
-// picture) goes when it ends, however it ends. Made before the library's
-// objects, it acts after they are gone.
-class SpillRemover {
- public:
-  SpillRemover() = default;
-  ~SpillRemover() { winapi::EmptyProcessTemporaryFolder(); }
-  SpillRemover(const SpillRemover&) = delete;
-  SpillRemover& operator=(const SpillRemover&) = delete;
-};
-
 }  // namespace
 
 bool ConvertPictureToBitmap(const std::string& picturePath, const std::string& bitmapHostPath) {
-  const SpillRemover spillRemover;
   std::optional<PictureBytes> bytes = ReadPictureFile(picturePath, kMaxPictureBytes);
   if (!bytes) {
     return false;

@@ -1,11 +1,11 @@
-#include "rotation/rows_while_decoding.h"
+#include "rotation/pictures/rows_while_decoding.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "rotation/bitmap_frame.h"
-#include "rotation/bitmap_rows.h"
+#include "rotation/pictures/bitmap_frame.h"
+#include "rotation/pictures/bitmap_rows.h"
 
 namespace {
 

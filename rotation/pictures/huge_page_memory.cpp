@@ -1,4 +1,4 @@
-#include "rotation/huge_page_memory.h"
+#include "rotation/pictures/huge_page_memory.h"
 
 #include <sys/mman.h>
 
@@ -12,7 +12,7 @@
 
 #include <Magick++.h>
 
-#include "rotation/image_buffer_watch.h"
+#include "rotation/pictures/image_buffer_watch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rotation/bitmap_frame.h"
+#include "rotation/pictures/bitmap_frame.h"
 
 #include <cstdint>
 #include <limits>
