@@ -23,6 +23,7 @@ constexpr std::uint64_t kLongestWaitPiece = INFINITE - 1;
 // One try: its conversion and the wallpaper call. A picture the library cannot
 // read or the bitmap it cannot write fails the try.
 bool TryEntry(const std::string& chosen) {
+  const std::ifstream shownBitmap = HoldWallpaperBitmap();  // freed after the hand-over
   if (!ConvertToWallpaperBitmap(chosen)) {
     return false;
   }

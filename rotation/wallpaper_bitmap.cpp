@@ -17,6 +17,10 @@ bool ConvertToWallpaperBitmap(const std::string& picturePath) {
   return ConvertToBitmapAt(picturePath, winapi::HostPathFor(WallpaperBitmapPath));
 }
 
+std::ifstream HoldWallpaperBitmap() {
+  return std::ifstream(winapi::HostPathFor(WallpaperBitmapPath), std::ios::binary);
+}
+
 void MakeWallpaperBitmapDurable() {
   ReplacementFile::MakeRenameDurable(winapi::HostPathFor(WallpaperBitmapPath));
 }

@@ -3,6 +3,7 @@
 // Threading: rotation worker only.
 #pragma once
 
+#include <fstream>
 #include <string>
 
 // The bitmap every try writes and hands to the wallpaper call.
@@ -19,6 +20,11 @@ bool ConvertToWallpaperBitmap(const std::string& picturePath);
 // Makes the last conversion's bitmap the one at WallpaperBitmapPath after a
 // crash too; apart so that the wallpaper call need not wait for the disk.
 void MakeWallpaperBitmapDurable();
+
+// The bitmap now at WallpaperBitmapPath, held open while the stream lives: the
+// next conversion's rename then does not free it (tens of milliseconds for a
+// photo's bitmap) before the new one is handed over, but when this closes.
+std::ifstream HoldWallpaperBitmap();
 
 // Removes the temporary bitmaps a run that was killed or crashed mid-write left
 // beside WallpaperBitmapPath; one another running copy is writing stays.

@@ -1,8 +1,11 @@
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
 
+#include <array>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/host/program_identity.h"
 #include "platform/host/qt/wallpaper/desktop_session.h"
@@ -68,6 +71,12 @@ bool SetDesktopWallpaper(const std::string& hostPath) {
   // The root window keeps pixels, not a name: the bitmap itself serves.
   if (choice.method == WallpaperMethod::X11Root) return SetX11RootWallpaper(hostPath);
 
+  // What the copy names hold now stays open until the desktop has the new
+  // name: freeing a replaced photo's bitmap takes tens of milliseconds, which
+  // then come after the hand-over.
+  const std::array<std::string, 2> names = WallpaperCopyNames(hostPath);
+  const std::ifstream heldFirst(names[0], std::ios::binary);
+  const std::ifstream heldSecond(names[1], std::ios::binary);
   const std::optional<std::string> copy = MakeWallpaperCopy(hostPath);
   if (!copy) return false;
   if (!HandToDesktop(choice.method, *copy)) {
