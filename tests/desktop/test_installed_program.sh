@@ -1,6 +1,7 @@
 #!/bin/bash
 # The program as installed (cmake --install into a temporary prefix) docks in
-# a tray. A second start on the same display leaves one icon, opens the
+# a tray and shows a picture, converted by the module it loads from the
+# installed library folder. A second start on the same display leaves one icon, opens the
 # running Brelo's settings, says that Brelo is already running and ends with
 # status 0. After the first is killed (no chance to clean up), a new start is
 # not blocked by what it left.
@@ -34,9 +35,12 @@ cd "$work/home" || fail "no home"
 start_virtual_desktop || fail "no virtual desktop"
 start_tray
 
+make_pictures
+write_settings "$PICTURES" 0000000a
 "$brelo" 2>"$work/first.err" &
 first=$!
 wait_for 30 icon_docked || fail "the installed program did not dock: $(cat "$work/first.err")"
+wait_for 60 screen_shows red || fail "the installed program showed no picture: $(cat "$work/first.err")"
 
 timeout 60 "$brelo" >"$work/second.out" 2>"$work/second.err"
 status=$?
