@@ -12,13 +12,7 @@ source "$(dirname "$0")/helpers/launch_race.sh"
 # Brelo lives in the top bar only through this extension.
 extension=ubuntu-appindicators@ubuntu.com
 require_desktop "GNOME Shell" gnome-shell gsettings dconf "/usr/share/gnome-shell/extensions/$extension"
-enter_session "$@"
-brelo=$(realpath "$1")
-watcher=$(realpath "$2")
-rounds=${3:-5}
-
-SCREEN_WIDTH=1920
-SCREEN_HEIGHT=1080
+enter_race_session "$@"
 start_gnome_shell_x11 "$extension"
 make_race_pictures
 
@@ -36,4 +30,4 @@ chmod +x "$setter"
 # The same for Brelo: its two names would otherwise be read from the shell's
 # memory from the third round on (its pixels the same in every round), not from the file.
 before_brelo_round() { rm -f "$XDG_DATA_HOME"/brelo/drive_c/windows/zidovarer-[ab].bmp; }
-run_launch_race "$brelo" "$watcher" "$setter" gsettings GNOME 1.5 "$rounds"
+run_launch_race "$setter" gsettings GNOME 1.5

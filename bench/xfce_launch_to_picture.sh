@@ -9,13 +9,7 @@ set -u
 source "$(dirname "$0")/../tests/desktop/desktop_helpers.sh"
 source "$(dirname "$0")/helpers/launch_race.sh"
 require_desktop Xfce xfce4-panel xfwm4 xfdesktop xfconf-query
-enter_session "$@"
-brelo=$(realpath "$1")
-watcher=$(realpath "$2")
-rounds=${3:-5}
-
-SCREEN_WIDTH=1920
-SCREEN_HEIGHT=1080
+enter_race_session "$@"
 start_xfce
 image_properties() { xfconf-query -c xfce4-desktop -l 2>/dev/null | grep 'last-image$'; }
 have_image_properties() { image_properties | grep -q .; }
@@ -31,4 +25,4 @@ for property in $(xfconf-query -c xfce4-desktop -l | grep 'last-image$'); do
 done
 EOF
 chmod +x "$setter"
-run_launch_race "$brelo" "$watcher" "$setter" xfconf-query Xfce 3 "$rounds"
+run_launch_race "$setter" xfconf-query Xfce 3

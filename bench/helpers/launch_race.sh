@@ -4,6 +4,18 @@
 # the same JPEG, from launch to the middle of the screen showing the picture.
 # Rounds alternate which goes first; each starts from a plain grey wallpaper.
 
+# enter_race_session BRELO WATCHER [ROUNDS], the script's arguments: the race
+# runs in a session of its own (see enter_session) on a 1920x1080 screen.
+# Sets brelo, watcher and rounds (5 unless given).
+enter_race_session() {
+  enter_session "$@"
+  brelo=$(realpath "$1")
+  watcher=$(realpath "$2")
+  rounds=${3:-5}
+  SCREEN_WIDTH=1920
+  SCREEN_HEIGHT=1080
+}
+
 # make_race_pictures: the photograph (a red middle) in $pictures, the grey in
 # $grey, and Brelo's settings pointing at $pictures.
 make_race_pictures() {
@@ -21,11 +33,11 @@ make_race_pictures() {
 # may define it.
 before_brelo_round() { :; }
 
-# run_launch_race BRELO WATCHER SETTER SETTER_NAME DESKTOP GOAL ROUNDS: prints
+# run_launch_race SETTER SETTER_NAME DESKTOP GOAL: $rounds rounds; prints
 # each round, the medians, Brelo / the setter (goal at most GOAL) with its
 # range round by round, and Brelo's spread (slowest / fastest round).
 run_launch_race() {
-  local brelo=$1 watcher=$2 setter=$3 name=$4 desktop=$5 goal=$6 rounds=$7
+  local setter=$1 name=$2 desktop=$3 goal=$4
   shown_ms() { "$watcher" -- "$@" | awk '$1 == "shown" {print $2}'; }
   start_grey() { [ -n "$(shown_ms "$setter" "$grey")" ] || "$setter" "$grey"; }
   local brelo_ms=() own_ms=() round turn ms

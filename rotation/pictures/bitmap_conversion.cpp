@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "rotation/picture_file.h"
 #include "rotation/pictures/bitmap_frame.h"
 #include "rotation/pictures/bitmap_rows.h"
-#include "rotation/picture_file.h"
-#include "rotation/replacement_file.h"
 #include "rotation/pictures/rows_while_decoding.h"
+#include "rotation/replacement_file.h"
 
 namespace {
 
