@@ -13,25 +13,8 @@
 #include "platform/host/qt/single_instance/single_instance.h"
 #include "platform/winapi/desktop_events.h"
 #include "platform/winapi/message.h"
-#include "platform/winapi/process_temporary_folder.h"
+#include "platform/winapi/process_end.h"
 
-namespace {
-
-// Ends the process where it is, worker included, with nothing of its
-// temporary files left behind and no static object torn down under a thread.
-[[noreturn]] void EndProcess(int exitCode) {
-  winapi::RemoveProcessTemporaryFolder();
-  std::fflush(nullptr);
-  std::_Exit(exitCode);
-}
-
-// Qt ends the program with exit(1) when the connection to the display breaks.
-// Registered after the statics made so far, this runs before their
-// destructors would: the program ends the way the loop's end does, without
-// tearing anything down under the worker.
-void EndWithoutStaticDestructors() { EndProcess(1); }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   host::InstallIdentity(kBreloIdentity);
@@ -57,9 +40,10 @@ int main(int argc, char** argv) {
   host::Install(&desktop);
   winapi::WaitThroughHostOnThisThread();
 
-  // As late as main can: the later it is registered, the more of the
+  // Qt ends the program with exit(1) when the connection to the display
+  // breaks. As late as main can: the later it is registered, the more of the
   // statics it runs before.
-  std::atexit(EndWithoutStaticDestructors);
+  winapi::EndProcessNowOnExit();
   int exitCode = AfxWinMain();
   // Without a notification area Brelo cannot be reached: the program ends
   // silently, so say why here, to the user on the desktop (a program started
@@ -72,5 +56,5 @@ int main(int argc, char** argv) {
   }
   // The worker is never stopped or waited for: the process ends with it
   // wherever it is, before any static object could be torn down under it.
-  EndProcess(exitCode);
+  winapi::EndProcessNow(exitCode);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/winapi/process_end.h"
 #include "platform/winapi/process_temporary_folder.h"
 #include "rotation/picture_converter.h"
 
@@ -59,6 +60,9 @@ bool StartPictureConverter() {
   module.tried = true;
   void* handle = OpenModule();
   if (handle == nullptr) return false;
+  // The image library registered its teardown as it loaded, after the
+  // program's own end: an exit() now would tear it down under this thread.
+  winapi::EndProcessNowOnExit();
   const auto start = reinterpret_cast<StartFunction>(dlsym(handle, "brelo_start_image_library"));
   const auto convert = reinterpret_cast<ConvertFunction>(dlsym(handle, "brelo_convert_picture"));
   if (start == nullptr || convert == nullptr ||
@@ -66,6 +70,7 @@ bool StartPictureConverter() {
     std::fprintf(stderr, "brelo: the picture conversion module could not start\n");
     return false;
   }
+  winapi::EndProcessNowOnExit();  // again, after what its start registered
   module.convert = convert;
   return true;
 }
