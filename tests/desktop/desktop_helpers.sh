@@ -777,6 +777,43 @@ start_xfce() {
     fail "the panel's status tray did not start"
 }
 
+# start_mate: Xvfb and the MATE desktop on it (marco, mate-panel with its
+# notification area, caja drawing the desktop), up to the desktop drawn.
+start_mate() {
+  export XDG_CURRENT_DESKTOP=MATE XDG_SESSION_DESKTOP=mate DESKTOP_SESSION=mate
+  # The panel's applets are started by the bus and must find the display.
+  start_x
+  update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
+
+  spawn marco marco --no-composite
+  spawn mate-panel mate-panel
+  spawn caja caja --no-default-window --force-desktop
+  wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the notification area did not start"
+  wait_for 60 class_shown caja || fail "caja did not draw the desktop"
+}
+
+# start_cinnamon: Xvfb and a Cinnamon session (cinnamon-session, software
+# rendering) on it, up to its StatusNotifierItem watcher (xapp-sn-watcher)
+# and nemo drawing the desktop.
+start_cinnamon() {
+  export XDG_CURRENT_DESKTOP=X-Cinnamon XDG_SESSION_DESKTOP=cinnamon DESKTOP_SESSION=cinnamon \
+    XDG_SESSION_TYPE=x11 LIBGL_ALWAYS_SOFTWARE=1
+  start_x
+  start_system_bus
+  update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE \
+    LIBGL_ALWAYS_SOFTWARE
+
+  # nemo draws no desktop for root unless told to.
+  if [ "$(id -u)" -eq 0 ]; then
+    gsettings set org.nemo.preferences treat-root-as-normal true || fail "gsettings failed"
+  fi
+
+  spawn cinnamon-session cinnamon-session --session cinnamon
+  wait_for_bus_name 120 org.Cinnamon || fail "Cinnamon did not start"
+  wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "xapp-sn-watcher did not start"
+  wait_for 60 class_shown nemo-desktop || fail "nemo did not draw the desktop"
+}
+
 # start_gnome_shell_x11 EXTENSION: GNOME Shell in an X11 session (software
 # rendering) with EXTENSION on from its start, as in a session that enabled
 # it, and the desktop showing once the shell has left its first overview.
@@ -1104,6 +1141,160 @@ set_picture_and_quit_by_menu() {
   xdotool key Down Down Down Return
   expect_brelo_exit 0 "Quit in the menu"
   note "PASS"
+}
+
+# ---- A sequence of wallpaper changes, each a picture of one colour ---------------------
+
+# The colours of a sequence's pictures, far enough apart that a blend of two
+# (a desktop's cross-fade) reads as neither. None is a desktop's own default.
+SEQUENCE_COLOURS=(255,0,0 0,160,0 0,0,255 255,255,0 255,0,255 0,255,255 255,128,0 128,0,255
+  255,255,255 128,128,128)
+
+# sequence_colour CHANGE: the index in SEQUENCE_COLOURS of that change's picture.
+sequence_colour() { echo $(($1 % ${#SEQUENCE_COLOURS[@]})); }
+
+# centre_colour: the index in SEQUENCE_COLOURS of the colour in the middle of
+# the screen, or -1 for any other.
+centre_colour() {
+  pixel $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2)) |
+    awk -F'[(),]' -v palette="${SEQUENCE_COLOURS[*]}" '
+      /^0,0:/ { r = $3 + 0; g = $4 + 0; b = $5 + 0; n = split(palette, colours, " ")
+                for (i = 1; i <= n; i++) {
+                  split(colours[i], c, ",")
+                  if ((r - c[1])^2 + (g - c[2])^2 + (b - c[3])^2 < 40^2) { found = i; break }
+                } }
+      END { print found ? found - 1 : -1 }'
+}
+
+# put_sequence_picture CHANGE [SIZE]: the one picture in PICTURES becomes that
+# change's colour; written beside it under a name Brelo does not list, then
+# renamed, so Brelo never reads half a picture.
+put_sequence_picture() {
+  local colour=${SEQUENCE_COLOURS[$(sequence_colour "$1")]}
+  mkdir -p "$PICTURES"
+  convert -size "${2:-64x48}" "xc:rgb($colour)" "jpg:$PICTURES/next" || fail "no test picture"
+  mv -f "$PICTURES/next" "$PICTURES/picture.jpg"
+}
+
+# The desktop's own record of its wallpaper, for the record commands below.
+gnome_wallpaper_record() { gsettings get org.gnome.desktop.background picture-uri 2>/dev/null; }
+cinnamon_wallpaper_record() { gsettings get org.cinnamon.desktop.background picture-uri 2>/dev/null; }
+mate_wallpaper_record() { gsettings get org.mate.background picture-filename 2>/dev/null; }
+xfce_wallpaper_record() {
+  xfconf-query -c xfce4-desktop -l -v 2>/dev/null | awk '/\/last-image / { print $2 }' | sort -u
+}
+
+# The names Brelo has given its bitmap for the desktop: at most the one on
+# show and the one being handed over, whatever happened before.
+desktop_names_of_bitmap() {
+  find "$XDG_DATA_HOME/brelo/drive_c/windows" -maxdepth 1 -name 'zidovarer-*.bmp' 2>/dev/null
+}
+expect_few_desktop_names() {
+  local names
+  names=$(desktop_names_of_bitmap)
+  [ "$(echo "$names" | grep -c .)" -le 2 ] ||
+    fail "the data folder holds more than two desktop names: $(echo "$names" | tr '\n' ' ')"
+}
+
+# await_record_change CHANGE RECORD_COMMAND: waits until the desktop's record
+# (RECORD_COMMAND's output) differs from RECORD, and keeps it there.
+RECORD=
+await_record_change() {
+  local before=$RECORD record_command=$2
+  record_changed() {
+    RECORD=$("$record_command")
+    [ -n "$RECORD" ] && [ "$RECORD" != "$before" ]
+  }
+  wait_for 90 record_changed || fail "change $1: the desktop's record stayed at '$before'"
+}
+
+# expect_change_shown CHANGE RECORD_COMMAND: once the desktop's record
+# (RECORD_COMMAND's output) changes from RECORD, the middle of the screen,
+# read every 0.25 s, shows the change's colour within 3 s and keeps it until
+# 8 s after the record changed, and never shows the colour of any change
+# before the previous one. RECORD is then the new record.
+expect_change_shown() {
+  local change=$1 record_command=$2
+  local want seen start now elapsed shown_at= older
+  want=$(sequence_colour "$change")
+  await_record_change "$change" "$record_command"
+  start=$(now_ms)
+  while :; do
+    seen=$(centre_colour)
+    now=$(now_ms)
+    elapsed=$((now - start))
+    if [ "$seen" = "$want" ]; then
+      shown_at=${shown_at:-$elapsed}
+    else
+      [ -n "$shown_at" ] &&
+        fail "change $change: its colour showed at $shown_at ms, then colour $seen at $elapsed ms"
+      for ((older = 0; older + 1 < change; older++)); do
+        [ "$seen" = "$(sequence_colour "$older")" ] &&
+          fail "change $change showed the picture of change $older at $elapsed ms"
+      done
+      [ "$elapsed" -gt 3000 ] &&
+        fail "change $change: not on the screen 3 s after the record named it (middle: $(pixel $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))))"
+    fi
+    [ "$elapsed" -ge 8000 ] && break
+    # The next look a quarter second after this one began.
+    sleep "$(awk -v left=$((250 - ($(now_ms) - now))) 'BEGIN { printf "%.3f", (left > 0 ? left : 0) / 1000 }')"
+  done
+  expect_few_desktop_names
+  note "change $change shown after $shown_at ms and kept; the record names $RECORD"
+}
+
+# start_sequence_brelo: a new Brelo over PICTURES, its item registered;
+# its first change starts as it does.
+start_sequence_brelo() {
+  write_settings "$PICTURES" 0000000a
+  launch_brelo
+  wait_for 60 item_registered || fail "Brelo's item did not register"
+}
+
+# settings_ok_by_exported_menu: Settings... in Brelo's exported menu, as the
+# desktop's menu chooses it, then OK in the dialog (where the focus starts).
+settings_ok_by_exported_menu() {
+  wait_for 30 click_exported_entry "Settings..." || fail "Settings... could not be chosen"
+  wait_for 60 window_shown "Settings For Brelo" || fail "Settings... opened no dialog"
+  await_active "Settings For Brelo"
+  xdotool key space
+  wait_for 60 window_gone "Settings For Brelo" || fail "the settings dialog did not close with OK"
+}
+
+quit_by_exported_menu() {
+  wait_for 30 click_exported_entry "Quit" || fail "Quit could not be chosen"
+  expect_brelo_exit 0 "Quit in the menu"
+}
+
+# show_change_sequence RECORD_COMMAND: eight changes in a row on a running
+# desktop, by three Brelos in turn (the first killed, the others quitting) and
+# by Settings and OK within each, each checked on the screen as
+# expect_change_shown says.
+show_change_sequence() {
+  local record_command=$1 change=0
+  PICTURES=$HOME/0pictures
+  RECORD=$("$record_command")
+  note "the desktop's record before Brelo: $RECORD"
+  local brelo_run oks ending
+  for brelo_run in "3 kill" "2 quit" "3 quit"; do
+    read -r oks ending <<<"$brelo_run"
+    put_sequence_picture "$change"
+    start_sequence_brelo
+    expect_change_shown "$change" "$record_command"
+    for ((change++, oks--; oks > 0; change++, oks--)); do
+      put_sequence_picture "$change"
+      settings_ok_by_exported_menu
+      expect_change_shown "$change" "$record_command"
+    done
+    if [ "$ending" = kill ]; then
+      kill -KILL "$brelo_pid"
+      wait "$brelo_pid" 2>/dev/null
+      brelo_pid=
+    else
+      quit_by_exported_menu
+    fi
+  done
+  note "PASS: $change changes, each on the screen in turn"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -14,22 +14,7 @@ brelo=$(realpath "$1")
 shots=$(dirname "$brelo")/desktop-screenshots
 mkdir -p "$shots"
 
-export XDG_CURRENT_DESKTOP=X-Cinnamon XDG_SESSION_DESKTOP=cinnamon DESKTOP_SESSION=cinnamon \
-  XDG_SESSION_TYPE=x11 LIBGL_ALWAYS_SOFTWARE=1
-start_x
-start_system_bus
-update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE \
-  LIBGL_ALWAYS_SOFTWARE
-
-# nemo draws no desktop for root unless told to.
-if [ "$(id -u)" -eq 0 ]; then
-  gsettings set org.nemo.preferences treat-root-as-normal true || fail "gsettings failed"
-fi
-
-spawn cinnamon-session cinnamon-session --session cinnamon
-wait_for_bus_name 120 org.Cinnamon || fail "Cinnamon did not start"
-wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "xapp-sn-watcher did not start"
-wait_for 60 class_shown nemo-desktop || fail "nemo did not draw the desktop"
+start_cinnamon
 
 # The default panel runs along the bottom of the screen.
 panel_strip="${SCREEN_WIDTH}x48+0+$((SCREEN_HEIGHT - 48))"

@@ -120,12 +120,12 @@ expect_exported_menu
 note "Brelo's item $ITEM exports its menu"
 
 uri() { gsettings get org.gnome.desktop.background "$1" | tr -d "'"; }
-# Both styles show one of the two names Brelo gives its bitmap, and that file is a BMP.
+# Both styles show a name Brelo gives its bitmap, and that file is a BMP.
 shows_brelos_bitmap() {
   local light dark
   light=$(uri picture-uri)
   dark=$(uri picture-uri-dark)
-  [[ $light =~ ^file:///.*/zidovarer-[ab]\.bmp$ ]] && [ "$light" = "$dark" ] &&
+  [[ $light =~ ^file:///.*/zidovarer-[0-9]+\.bmp$ ]] && [ "$light" = "$dark" ] &&
     [ "$(head -c2 "${light#file://}" 2>/dev/null)" = BM ]
 }
 wait_for 60 shows_brelos_bitmap || fail "Brelo's first pass did not set the background: $(uri picture-uri) $(uri picture-uri-dark)"

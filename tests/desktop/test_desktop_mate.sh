@@ -11,16 +11,7 @@ brelo=$(realpath "$1")
 shots=$(dirname "$brelo")/desktop-screenshots
 mkdir -p "$shots"
 
-export XDG_CURRENT_DESKTOP=MATE XDG_SESSION_DESKTOP=mate DESKTOP_SESSION=mate
-# The panel's applets are started by the bus and must find the display.
-start_x
-update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
-
-spawn marco marco --no-composite
-spawn mate-panel mate-panel
-spawn caja caja --no-default-window --force-desktop
-wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the notification area did not start"
-wait_for 60 class_shown caja || fail "caja did not draw the desktop"
+start_mate
 
 # The default layout has the notification area at the right of the top panel.
 panel_strip="${SCREEN_WIDTH}x40+0+0"

@@ -1,32 +1,20 @@
-// The two names each change is handed to the desktop under.
+// The names each change is handed to the desktop under.
 #include <gtest/gtest.h>
 
-#include <array>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
-
-#include <sys/stat.h>
 #include <string>
+#include <vector>
 
 #include "platform/host/qt/wallpaper/wallpaper_copy.h"
 #include "wallpaper_test_support.h"
 
 namespace host::qt {
 namespace {
-
-TEST(WallpaperCopyNames, SitBesideTheBitmap) {
-  struct Case {
-    std::string bitmap;
-    std::array<std::string, 2> names;
-  } const cases[] = {
-      {"/d/zidovarer.bmp", {"/d/zidovarer-a.bmp", "/d/zidovarer-b.bmp"}},
-      {"/d.x/picture", {"/d.x/picture-a", "/d.x/picture-b"}},
-      {"/d/.hidden", {"/d/.hidden-a", "/d/.hidden-b"}},
-      {"plain.bmp", {"plain-a.bmp", "plain-b.bmp"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(WallpaperCopyNames(c.bitmap), c.names) << c.bitmap;
-}
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,26 +30,82 @@ void ReplaceBitmap(const std::string& bitmap, const std::string& content) {
   std::filesystem::rename(next, bitmap);
 }
 
-TEST(WallpaperCopy, AlternatesAndLeavesNoTemporaryFiles) {
-  wallpaper_test::TempDir dir;
-  const std::string bitmap = dir / "zidovarer.bmp";
-  const char* const expected[] = {"zidovarer-a.bmp", "zidovarer-b.bmp", "zidovarer-a.bmp"};
-  int round = 0;
-  for (const char* name : expected) {
-    ReplaceBitmap(bitmap, "picture " + std::to_string(++round));
-    const auto copy = MakeWallpaperCopy(bitmap);
-    ASSERT_EQ(copy, dir / name);
-    EXPECT_EQ(Contents(*copy), Contents(bitmap));
-    MarkWallpaperCopyShown(bitmap, *copy);
+void Touch(const std::string& path, time_t modified = 0) {
+  std::ofstream(path) << "x";
+  if (modified == 0) return;
+  const std::filesystem::file_time_type when =
+      std::filesystem::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(modified));
+  std::filesystem::last_write_time(path, when);
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
   }
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
-  EXPECT_EQ(files, 3);
+  return names;
 }
 
 ino_t Inode(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Stamped names in stamp order after the two names of earlier versions (by
+// their files' times); anything else beside the bitmap is not a desktop name.
+TEST(WallpaperCopyNames, FoundBesideTheBitmapOldestFirst) {
+  wallpaper_test::TempDir dir;
+  Touch(dir / "zidovarer.bmp");
+  Touch(dir / "zidovarer-a.bmp", 2000000000);
+  Touch(dir / "zidovarer-b.bmp", 1000000000);
+  Touch(dir / "zidovarer-1765761072123456.bmp");
+  Touch(dir / "zidovarer-99.bmp");
+  for (const char* other : {"zidovarer-c.bmp", "zidovarer-12a.bmp", "zidovarer-.bmp",
+                            "zidovarer-5.bmp.link-12", "zidovarer-7.png", "other-8.bmp",
+                            "zidovarer-99999999999999999999.bmp", "zidovarer-+5.bmp"}) {
+    Touch(dir / other);
+  }
+  const std::vector<std::string> expected = {
+      dir / "zidovarer-b.bmp", dir / "zidovarer-a.bmp", dir / "zidovarer-99.bmp",
+      dir / "zidovarer-1765761072123456.bmp"};
+  EXPECT_EQ(WallpaperCopyNamesInFolder(dir / "zidovarer.bmp"), expected);
+
+  RemoveAllButNewestWallpaperCopy(dir / "zidovarer.bmp");
+  EXPECT_EQ(WallpaperCopyNamesInFolder(dir / "zidovarer.bmp"),
+            std::vector<std::string>{dir / "zidovarer-1765761072123456.bmp"});
+  EXPECT_TRUE(FilesIn(dir.path()).contains("other-8.bmp"));
+  EXPECT_TRUE(FilesIn(dir.path()).contains("zidovarer-c.bmp"));
+}
+
+// A change as the desktop setter makes it, 50 times over: a name never handed
+// out before each time, holding that change's picture, and never more in the
+// folder than the new name and the one shown before it.
+TEST(WallpaperCopy, EachChangeGetsAFreshNameAndTheFolderStaysSmall) {
+  wallpaper_test::TempDir dir;
+  const std::string bitmap = dir / "zidovarer.bmp";
+  std::set<std::string> handedOut;
+  for (int change = 1; change <= 50; ++change) {
+    ReplaceBitmap(bitmap, "picture " + std::to_string(change));
+    RemoveAllButNewestWallpaperCopy(bitmap);
+    const auto copy = MakeWallpaperCopy(bitmap);
+    ASSERT_TRUE(copy) << change;
+    EXPECT_TRUE(handedOut.insert(*copy).second) << *copy << " handed out twice";
+    EXPECT_EQ(Contents(*copy), "picture " + std::to_string(change));
+    const std::vector<std::string> names = WallpaperCopyNamesInFolder(bitmap);
+    ASSERT_EQ(names.size(), change == 1 ? 1u : 2u);
+    EXPECT_EQ(names.back(), *copy);
+    EXPECT_EQ(FilesIn(dir.path()).size(), names.size() + 1);
+  }
+}
+
+// A clock set back, or a name made by hand, brings no name back.
+TEST(WallpaperCopy, StampsOnlyGoUp) {
+  wallpaper_test::TempDir dir;
+  const std::string bitmap = dir / "zidovarer.bmp";
+  Touch(bitmap);
+  Touch(dir / "zidovarer-90000000000000000.bmp");
+  EXPECT_EQ(MakeWallpaperCopy(bitmap), dir / "zidovarer-90000000000000001.bmp");
+  EXPECT_EQ(MakeWallpaperCopy(bitmap), dir / "zidovarer-90000000000000002.bmp");
 }
 
 // The new name costs no second bitmap, and keeps its picture when the
@@ -78,27 +122,37 @@ TEST(WallpaperCopy, LinksTheBitmapAndKeepsThePictureOnShow) {
 
   ReplaceBitmap(bitmap, "second picture");
   EXPECT_EQ(Contents(*copy), "first picture");
-
-  // The next change goes to the other name, linked to the new bitmap; no
-  // temporary link names are left.
-  MarkWallpaperCopyShown(bitmap, *copy);
   const auto second = MakeWallpaperCopy(bitmap);
   ASSERT_TRUE(second);
-  EXPECT_NE(second, copy);
   EXPECT_EQ(Inode(*second), Inode(bitmap));
   EXPECT_EQ(Contents(*copy), "first picture");
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
-  EXPECT_EQ(files, 3);
 }
 
-TEST(WallpaperCopy, NothingWhenTheBitmapOrFolderFails) {
+// A killed run leaves at most the name on show and the one it was handing
+// over; an earlier version leaves its two names. The next change starts from
+// the newest alone, and a refused change leaves the picture on show its name.
+TEST(WallpaperCopy, LeftoversGoAndARefusedNameGoesWithoutThePictureOnShow) {
+  wallpaper_test::TempDir dir;
+  const std::string bitmap = dir / "zidovarer.bmp";
+  Touch(bitmap);
+  Touch(dir / "zidovarer-a.bmp");
+  Touch(dir / "zidovarer-b.bmp");
+  Touch(dir / "zidovarer-100.bmp");
+  Touch(dir / "zidovarer-200.bmp");
+
+  RemoveAllButNewestWallpaperCopy(bitmap);
+  const auto refused = MakeWallpaperCopy(bitmap);
+  ASSERT_TRUE(refused);
+  RemoveWallpaperCopy(*refused);
+  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"zidovarer.bmp", "zidovarer-200.bmp"}));
+}
+
+TEST(WallpaperCopy, NothingWhenTheBitmapCannotBeRead) {
   wallpaper_test::TempDir dir;
   EXPECT_EQ(MakeWallpaperCopy(dir / "missing.bmp"), std::nullopt);
-  std::filesystem::create_directory(dir / "zidovarer-a.bmp");  // a name that cannot be replaced
-  std::filesystem::create_directory(dir / "zidovarer-b.bmp");
-  std::ofstream(dir / "zidovarer.bmp") << "picture";
+  std::filesystem::create_directory(dir / "zidovarer.bmp");  // neither linked nor copied
   EXPECT_EQ(MakeWallpaperCopy(dir / "zidovarer.bmp"), std::nullopt);
+  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"zidovarer.bmp"}));
 }
 
 }  // namespace

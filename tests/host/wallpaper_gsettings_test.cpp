@@ -7,10 +7,12 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/host/qt/wallpaper/setters/gsettings_wallpaper.h"
+#include "platform/host/qt/wallpaper/wallpaper_copy.h"
 #include "wallpaper_test_support.h"
 
 namespace host::qt {
@@ -168,18 +170,25 @@ class GSettingsSessionTest : public testing::Test {
   TempDir m_data;
 };
 
-TEST_F(GSettingsSessionTest, EachChangeGoesOutUnderTheOtherName) {
-  const char* const expected[] = {"zidovarer-a.bmp", "zidovarer-b.bmp", "zidovarer-a.bmp"};
-  for (const char* name : expected) {
+// Each change by a process of its own, as by Brelos started one after
+// another: a name the desktop has never been handed, in both styles.
+TEST_F(GSettingsSessionTest, EachChangeGoesOutUnderANameNeverUsedBefore) {
+  std::set<std::string> handedOut;
+  for (int change = 0; change < 5; ++change) {
     ASSERT_EQ(SetWallpaperInSession("ubuntu:GNOME", "keyfile"), 0);
-    EXPECT_EQ(Stored(kGnomeGroup, "picture-uri"), Uri(name));
-    EXPECT_EQ(Stored(kGnomeGroup, "picture-uri-dark"), Uri(name));
+    const std::optional<std::string> uri = Stored(kGnomeGroup, "picture-uri");
+    ASSERT_TRUE(uri);
+    EXPECT_TRUE(handedOut.insert(*uri).second) << *uri << " handed out twice";
+    EXPECT_EQ(Stored(kGnomeGroup, "picture-uri-dark"), uri);
+    EXPECT_EQ(WallpaperCopyNamesInFolder(m_data / "zidovarer.bmp").back(),
+              uri->substr(std::string("file://").size()));
   }
 }
 
 TEST_F(GSettingsSessionTest, MateSession) {
   ASSERT_EQ(SetWallpaperInSession("MATE", "keyfile"), 0);
-  EXPECT_EQ(Stored("org/mate/background", "picture-filename"), m_data / "zidovarer-a.bmp");
+  EXPECT_EQ(Stored("org/mate/background", "picture-filename"),
+            WallpaperCopyNamesInFolder(m_data / "zidovarer.bmp").back());
 }
 
 TEST_F(GSettingsSessionTest, RefusedWhenTheSessionKeepsSettingsOnlyInMemory) {

@@ -21,6 +21,7 @@
 
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
 #include "platform/host/qt/wallpaper/setters/plasma_script.h"
+#include "platform/host/qt/wallpaper/wallpaper_copy.h"
 #include "wallpaper_test_support.h"
 
 // Stands in for plasmashell's script service: records each script and runs
@@ -162,8 +163,8 @@ TEST_P(PlasmaTest, ScriptNamesTheCopyAndNothingElse) {
   EXPECT_TRUE(IsPrintableAscii(scripts[0])) << scripts[0].toStdString();
   const ParsedScript parsed = Parse(scripts[0]);
   ASSERT_TRUE(parsed.ok) << scripts[0].toStdString();
-  const std::string copy = std::filesystem::path(bitmap).parent_path() / "zidovarer-a.bmp";
-  EXPECT_EQ(QUrl(parsed.url).toLocalFile().toStdString(), copy);
+  EXPECT_EQ(std::vector<std::string>{QUrl(parsed.url).toLocalFile().toStdString()},
+            WallpaperCopyNamesInFolder(bitmap));
   EXPECT_EQ(parsed.rest, PlainScriptRest()) << "the folder's name changed the script";
   EXPECT_TRUE(parsed.rest.contains(QStringLiteral("d.writeConfig(\"Image\", imageUrl);")));
 }
@@ -181,18 +182,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlasmaTest, RefusedScriptLeavesThePictureOnShowAlone) {
   PlasmaShellOnBus plasma(m_bus.address());
   const std::string bitmap = MakeBitmapIn("pictures");
-  ASSERT_TRUE(SetInPlasmaSession(bitmap));  // shows zidovarer-a.bmp
+  ASSERT_TRUE(SetInPlasmaSession(bitmap));
 
   plasma.shell().setRefusing(true);
-  EXPECT_FALSE(SetInPlasmaSession(bitmap));  // zidovarer-b.bmp refused
+  EXPECT_FALSE(SetInPlasmaSession(bitmap));
   plasma.shell().setRefusing(false);
   ASSERT_TRUE(SetInPlasmaSession(bitmap));
 
   const QStringList scripts = plasma.shell().scripts();
   ASSERT_EQ(scripts.size(), 3);
-  EXPECT_TRUE(Parse(scripts[0]).url.endsWith(QStringLiteral("/zidovarer-a.bmp")));
-  EXPECT_TRUE(Parse(scripts[1]).url.endsWith(QStringLiteral("/zidovarer-b.bmp")));
-  EXPECT_TRUE(Parse(scripts[2]).url.endsWith(QStringLiteral("/zidovarer-b.bmp")));
+  const auto nameIn = [](const QString& script) {
+    return QUrl(Parse(script).url).toLocalFile().toStdString();
+  };
+  // The refused name is gone and never comes back; the shown one stays
+  // beside the new one.
+  EXPECT_NE(nameIn(scripts[2]), nameIn(scripts[1]));
+  EXPECT_EQ(WallpaperCopyNamesInFolder(bitmap),
+            (std::vector<std::string>{nameIn(scripts[0]), nameIn(scripts[2])}));
 }
 
 TEST_F(PlasmaTest, NoShellOnTheBusAndNoDisplay) {

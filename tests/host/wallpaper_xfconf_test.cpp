@@ -1,7 +1,9 @@
 // The Xfce method against a real xfconfd on a session bus of the test's own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,12 @@ using wallpaper_test::TempDir;
 const QString kMonitor0 = QStringLiteral("/backdrop/screen0/monitor0/workspace0/last-image");
 const QString kMonitor1 = QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace1/last-image");
 const QString kStyle = QStringLiteral("/backdrop/screen0/monitor0/workspace0/image-style");
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) paths.insert(entry.path());
+  return paths;
+}
 
 class XfconfTest : public testing::Test {
  protected:
@@ -69,13 +77,21 @@ TEST_F(XfconfTest, SetsTheImageOfEveryMonitorAndWorkspace) {
   const std::string bitmap = m_data / "zidovarer.bmp";
   wallpaper_test::WriteBitmap(bitmap, 8, 8, Qt::yellow);
 
-  ASSERT_TRUE(SetInXfceSession(bitmap));
-  EXPECT_EQ(Read(kMonitor0), m_data / "zidovarer-a.bmp");
-  EXPECT_EQ(Read(kMonitor1), m_data / "zidovarer-a.bmp");
+  // Each change names a file the desktop has never been handed, and the
+  // folder keeps only the bitmap, the name on show and the one before.
+  std::set<std::string> handedOut;
+  std::string before;
+  for (int change = 0; change < 50; ++change) {
+    ASSERT_TRUE(SetInXfceSession(bitmap)) << change;
+    const std::string shown = Read(kMonitor0);
+    EXPECT_TRUE(handedOut.insert(shown).second) << shown << " handed out twice";
+    EXPECT_EQ(Read(kMonitor1), shown);
+    std::set<std::string> expected = {bitmap, shown};
+    if (!before.empty()) expected.insert(before);
+    EXPECT_EQ(FilesIn(m_data.path()), expected);
+    before = shown;
+  }
   EXPECT_EQ(Read(kStyle), "5");
-
-  ASSERT_TRUE(SetInXfceSession(bitmap));
-  EXPECT_EQ(Read(kMonitor0), m_data / "zidovarer-b.bmp");
 }
 
 TEST_F(XfconfTest, RefusedWithoutAMonitorToShowIt) {
@@ -84,6 +100,7 @@ TEST_F(XfconfTest, RefusedWithoutAMonitorToShowIt) {
   wallpaper_test::WriteBitmap(bitmap, 8, 8, Qt::yellow);
 
   EXPECT_FALSE(SetInXfceSession(bitmap));
+  EXPECT_EQ(FilesIn(m_data.path()), std::set<std::string>{bitmap});
 }
 
 }  // namespace

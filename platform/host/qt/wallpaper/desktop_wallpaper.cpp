@@ -1,11 +1,11 @@
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/program_identity.h"
 #include "platform/host/qt/wallpaper/desktop_session.h"
@@ -57,10 +57,16 @@ void SayOnceWhatIsMissing(const WallpaperChoice& choice) {
                  [&] { std::fprintf(stderr, "%s: %s\n", Identity().fileName, line.c_str()); });
 }
 
+std::vector<std::ifstream> HoldOpen(const std::vector<std::string>& paths) {
+  std::vector<std::ifstream> files;
+  for (const std::string& path : paths) files.emplace_back(path, std::ios::binary);
+  return files;
+}
+
 }  // namespace
 
 bool SetDesktopWallpaper(const std::string& hostPath) {
-  // One change at a time: two at once could pick the same copy name.
+  // One change at a time: two at once would each remove the other's new name.
   static std::mutex changing;
   const std::lock_guard lock(changing);
   const WallpaperChoice choice = ChooseWallpaper(CurrentDesktopSession());
@@ -71,19 +77,17 @@ bool SetDesktopWallpaper(const std::string& hostPath) {
   // The root window keeps pixels, not a name: the bitmap itself serves.
   if (choice.method == WallpaperMethod::X11Root) return SetX11RootWallpaper(hostPath);
 
-  // What the copy names hold now stays open until the desktop has the new
-  // name: freeing a replaced photo's bitmap takes tens of milliseconds, which
-  // then come after the hand-over.
-  const std::array<std::string, 2> names = WallpaperCopyNames(hostPath);
-  const std::ifstream heldFirst(names[0], std::ios::binary);
-  const std::ifstream heldSecond(names[1], std::ios::binary);
+  // The names about to go stay open until the desktop has the new one:
+  // freeing a replaced photo's bitmap takes tens of milliseconds, which then
+  // come after the hand-over.
+  const std::vector<std::ifstream> held = HoldOpen(WallpaperCopyNamesInFolder(hostPath));
+  RemoveAllButNewestWallpaperCopy(hostPath);
   const std::optional<std::string> copy = MakeWallpaperCopy(hostPath);
   if (!copy) return false;
   if (!HandToDesktop(choice.method, *copy)) {
-    MarkWallpaperCopyUnused(*copy);
+    RemoveWallpaperCopy(*copy);
     return false;
   }
-  MarkWallpaperCopyShown(hostPath, *copy);
   return true;
 }
 

@@ -1,13 +1,15 @@
 #include "platform/host/qt/wallpaper/wallpaper_copy.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
-#include <cstdio>
-#include <utility>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include <QFile>
 #include <QSaveFile>
@@ -16,32 +18,105 @@ namespace host::qt {
 namespace {
 
 constexpr qint64 kCopyChunkBytes = 1 << 20;
+// Another name appearing under the chosen stamp (by hand, say) only moves the
+// stamp on; past this many, something else is wrong with the folder.
+constexpr int kNameTries = 16;
 
-std::optional<struct timespec> ModificationTime(const std::string& path) {
+// The bitmap's folder, and its name split at the extension.
+struct BitmapName {
+  std::string folder;  // with its trailing slash, or empty
+  std::string stem;
+  std::string extension;
+};
+
+BitmapName SplitBitmapPath(const std::string& bitmapPath) {
+  const std::size_t slash = bitmapPath.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = bitmapPath.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > nameStart;
+  const std::size_t stemEnd = hasExtension ? dot : bitmapPath.size();
+  return {bitmapPath.substr(0, nameStart), bitmapPath.substr(nameStart, stemEnd - nameStart),
+          hasExtension ? bitmapPath.substr(dot) : std::string{}};
+}
+
+// Where a desktop name stands in time: earlier versions' two names before
+// every stamped one, those two by their files' times.
+struct CopyAge {
+  bool stamped = false;
+  std::uint64_t value = 0;  // the stamp, or the file's time in nanoseconds
+  auto operator<=>(const CopyAge&) const = default;
+};
+
+struct CopyName {
+  std::string path;
+  CopyAge age;
+};
+
+std::optional<std::uint64_t> StampOf(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t stamp = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), stamp);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return stamp;
+}
+
+std::uint64_t ModificationNanoseconds(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return info.st_mtim;
+  if (::lstat(path.c_str(), &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000u +
+         static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
 }
 
-// A file by device and inode: two names of one file have the same.
-using FileId = std::pair<dev_t, ino_t>;
-
-std::optional<FileId> IdOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileId{info.st_dev, info.st_ino};
+// The age of `fileName` when it is one of the bitmap's desktop names.
+std::optional<CopyAge> AgeOfCopy(const BitmapName& bitmap, const std::string& fileName) {
+  const std::string prefix = bitmap.stem + "-";
+  const std::size_t minimum = prefix.size() + 1 + bitmap.extension.size();
+  if (fileName.size() < minimum || !fileName.starts_with(prefix) ||
+      !fileName.ends_with(bitmap.extension)) {
+    return std::nullopt;
+  }
+  const std::string middle =
+      fileName.substr(prefix.size(), fileName.size() - prefix.size() - bitmap.extension.size());
+  if (middle == "a" || middle == "b") {
+    return CopyAge{false, ModificationNanoseconds(bitmap.folder + fileName)};
+  }
+  if (const auto stamp = StampOf(middle)) return CopyAge{true, *stamp};
+  return std::nullopt;
 }
 
-bool IsEarlier(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+std::vector<CopyName> CopiesOldestFirst(const std::string& bitmapPath) {
+  const BitmapName bitmap = SplitBitmapPath(bitmapPath);
+  std::vector<CopyName> copies;
+  std::error_code error;
+  const std::filesystem::path folder = bitmap.folder.empty() ? "." : bitmap.folder;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string fileName = entry.path().filename().string();
+    if (const auto age = AgeOfCopy(bitmap, fileName)) {
+      copies.push_back({bitmap.folder + fileName, *age});
+    }
+  }
+  std::sort(copies.begin(), copies.end(),
+            [](const CopyName& a, const CopyName& b) { return a.age < b.age; });
+  return copies;
 }
 
-const std::string& NameNotInUse(const std::array<std::string, 2>& names) {
-  const auto first = ModificationTime(names[0]);
-  const auto second = ModificationTime(names[1]);
-  if (!first) return names[0];
-  if (!second) return names[1];
-  return IsEarlier(*second, *first) ? names[1] : names[0];
+std::uint64_t MicrosecondsSinceEpoch() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+// Above every stamp in the folder, so a clock set back never brings a name back.
+std::uint64_t FreshStamp(const std::vector<CopyName>& copies) {
+  std::uint64_t stamp = MicrosecondsSinceEpoch();
+  for (const CopyName& copy : copies) {
+    if (copy.age.stamped) stamp = std::max(stamp, copy.age.value + 1);
+  }
+  return stamp;
+}
+
+std::string CopyPathFor(const BitmapName& bitmap, std::uint64_t stamp) {
+  return bitmap.folder + bitmap.stem + "-" + std::to_string(stamp) + bitmap.extension;
 }
 
 bool CopyFileAtomically(const std::string& from, const std::string& to) {
@@ -58,73 +133,54 @@ bool CopyFileAtomically(const std::string& from, const std::string& to) {
   return target.commit();
 }
 
-// A second name for the bitmap's file, put in place by a rename so the
-// desktop never sees the name missing. The converter replaces the bitmap by
-// rename too, so the linked file keeps the picture on show.
-enum class LinkResult { Linked, NoLinksHere, Failed };
+enum class LinkResult { Linked, NameTaken, NoLinksHere, Failed };
 
-LinkResult LinkAtomically(const std::string& from, const std::string& to) {
-  const std::string temporary = to + ".link-" + std::to_string(::getpid());
-  ::unlink(temporary.c_str());  // left by a run of the same process id cut short
-  if (::link(from.c_str(), temporary.c_str()) != 0) {
-    const bool noLinksHere = errno == EPERM || errno == EXDEV || errno == EMLINK ||
-                             errno == ENOTSUP || errno == ENOSYS;
-    return noLinksHere ? LinkResult::NoLinksHere : LinkResult::Failed;
-  }
-  const bool renamed = std::rename(temporary.c_str(), to.c_str()) == 0;
-  // A rename onto another name of the same file does nothing and keeps the temporary name.
-  ::unlink(temporary.c_str());
-  return renamed ? LinkResult::Linked : LinkResult::Failed;
+// A hard link appears whole at once: the desktop never sees half a picture.
+LinkResult Link(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return LinkResult::Linked;
+  if (errno == EEXIST) return LinkResult::NameTaken;
+  const bool noLinksHere = errno == EPERM || errno == EXDEV || errno == EMLINK ||
+                           errno == ENOTSUP || errno == ENOSYS;
+  return noLinksHere ? LinkResult::NoLinksHere : LinkResult::Failed;
 }
 
-// Folders that cannot hold hard links (some network and FAT mounts) get a copy.
-bool LinkOrCopy(const std::string& from, const std::string& to) {
-  switch (LinkAtomically(from, to)) {
-    case LinkResult::Linked: return true;
-    case LinkResult::NoLinksHere: return CopyFileAtomically(from, to);
-    case LinkResult::Failed: break;
-  }
-  return false;
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
 
-std::array<std::string, 2> WallpaperCopyNames(const std::string& bitmapPath) {
-  const std::size_t slash = bitmapPath.rfind('/');
-  const std::size_t dot = bitmapPath.rfind('.');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const bool hasExtension = dot != std::string::npos && dot > nameStart;
-  const std::string stem = hasExtension ? bitmapPath.substr(0, dot) : bitmapPath;
-  const std::string extension = hasExtension ? bitmapPath.substr(dot) : std::string{};
-  return {stem + "-a" + extension, stem + "-b" + extension};
+std::vector<std::string> WallpaperCopyNamesInFolder(const std::string& bitmapPath) {
+  std::vector<std::string> names;
+  for (const CopyName& copy : CopiesOldestFirst(bitmapPath)) names.push_back(copy.path);
+  return names;
+}
+
+void RemoveAllButNewestWallpaperCopy(const std::string& bitmapPath) {
+  const std::vector<CopyName> copies = CopiesOldestFirst(bitmapPath);
+  for (std::size_t i = 0; i + 1 < copies.size(); ++i) ::unlink(copies[i].path.c_str());
 }
 
 std::optional<std::string> MakeWallpaperCopy(const std::string& bitmapPath) {
-  const std::array<std::string, 2> names = WallpaperCopyNames(bitmapPath);
-  const std::string& copyPath = NameNotInUse(names);
-  if (!LinkOrCopy(bitmapPath, copyPath)) return std::nullopt;
-  return copyPath;
-}
-
-void MarkWallpaperCopyShown(const std::string& bitmapPath, const std::string& copyPath) {
-  const std::optional<FileId> shown = IdOf(copyPath);
-  for (const std::string& name : WallpaperCopyNames(bitmapPath)) {
-    if (name == copyPath) continue;
-    // The same file under the other name (the bitmap handed over twice) would
-    // share the mark of the one on show: drop that name, the picture stays.
-    if (shown && IdOf(name) == shown) {
-      ::unlink(name.c_str());
-      continue;
+  const BitmapName bitmap = SplitBitmapPath(bitmapPath);
+  std::uint64_t stamp = FreshStamp(CopiesOldestFirst(bitmapPath));
+  for (int attempt = 0; attempt < kNameTries; ++attempt, ++stamp) {
+    const std::string copyPath = CopyPathFor(bitmap, stamp);
+    switch (Link(bitmapPath, copyPath)) {
+      case LinkResult::Linked: return copyPath;
+      case LinkResult::NameTaken: continue;
+      case LinkResult::Failed: return std::nullopt;
+      case LinkResult::NoLinksHere:
+        // Folders that cannot hold hard links (some network and FAT mounts) get a copy.
+        if (Exists(copyPath)) continue;
+        if (!CopyFileAtomically(bitmapPath, copyPath)) return std::nullopt;
+        return copyPath;
     }
-    const struct timespec longAgo[2] = {{0, 0}, {0, 0}};
-    ::utimensat(AT_FDCWD, name.c_str(), longAgo, 0);  // a missing name needs no mark
   }
+  return std::nullopt;
 }
 
-void MarkWallpaperCopyUnused(const std::string& copyPath) {
-  // A missing name is always used first. Marking its time instead would mark
-  // the bitmap too: they are one file.
-  ::unlink(copyPath.c_str());
-}
+void RemoveWallpaperCopy(const std::string& copyPath) { ::unlink(copyPath.c_str()); }
 
 }  // namespace host::qt

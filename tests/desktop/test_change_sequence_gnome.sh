@@ -1,0 +1,14 @@
+#!/bin/bash
+# Eight wallpaper changes in a row on a real GNOME Shell (X11), by new Brelos
+# and by Settings and OK: each shows its own picture within 3 s and keeps it,
+# and no older picture ever shows on the way. GNOME remembers the pictures it
+# has read by file name.
+set -u
+source "$(dirname "$0")/desktop_helpers.sh"
+extension=ubuntu-appindicators@ubuntu.com
+require_desktop "GNOME Shell" gnome-shell gsettings dconf "/usr/share/gnome-shell/extensions/$extension"
+enter_session "$@"
+brelo=$(realpath "$1")
+
+start_gnome_shell_x11 "$extension"
+show_change_sequence gnome_wallpaper_record
