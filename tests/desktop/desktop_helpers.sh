@@ -1232,8 +1232,7 @@ expect_change_shown() {
         [ "$seen" = "$(sequence_colour "$older")" ] &&
           fail "change $change showed the picture of change $older at $elapsed ms"
       done
-      [ "$elapsed" -gt 3000 ] &&
-        fail "change $change: not on the screen 3 s after the record named it (middle: $(pixel $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2))))"
+      [ "$elapsed" -gt 3000 ] && change_late "$change" "$want" "$start"
     fi
     [ "$elapsed" -ge 8000 ] && break
     # The next look a quarter second after this one began.
@@ -1241,6 +1240,18 @@ expect_change_shown() {
   done
   expect_few_desktop_names
   note "change $change shown after $shown_at ms and kept; the record names $RECORD"
+}
+
+# change_late CHANGE COLOUR START: fails, saying whether the change's colour
+# came later (and when) or not at all.
+change_late() {
+  local middle
+  middle=$(pixel $((SCREEN_WIDTH / 2)) $((SCREEN_HEIGHT / 2)))
+  centre_shows_it() { [ "$(centre_colour)" = "$2" ]; }
+  if wait_for 30 centre_shows_it "$1" "$2"; then
+    fail "change $1: not on the screen 3 s after the record named it, but $(($(now_ms) - $3)) ms after (middle at 3 s: $middle)"
+  fi
+  fail "change $1: not on the screen 30 s after the record named it (middle: $middle)"
 }
 
 # start_sequence_brelo: a new Brelo over PICTURES, its item registered;
