@@ -666,13 +666,14 @@ end_session_leftovers() {
   done
 }
 
+# One grep reads every environment: two programs for each process took
+# seconds on a machine busy with hundreds of them.
 session_pids() {
   local environ pid
-  for environ in /proc/[0-9]*/environ; do
+  for environ in $(grep -lzxF "$1" /proc/[0-9]*/environ 2>/dev/null); do
     pid=${environ#/proc/}
     pid=${pid%/environ}
-    [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] && continue
-    { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "$1" && echo "$pid"
+    [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] || echo "$pid"
   done
 }
 
