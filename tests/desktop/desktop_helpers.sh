@@ -873,7 +873,7 @@ plasma_image_wallpaper() {
   local plugins
   plugins=$(plasma_script 'var all = desktops();
 for (var i = 0; i < all.length; ++i) print(all[i].wallpaperPlugin + "\n");') || return 1
-  [ -n "$plugins" ] && [ -z "$(grep -vx org.kde.image <<<"$plugins")" ]
+  [ -n "$plugins" ] && ! grep -qvx org.kde.image <<<"$plugins"
 }
 
 # plasma_wallpaper_record: the file that Plasma's own record names as the

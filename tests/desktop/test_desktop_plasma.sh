@@ -27,6 +27,7 @@ set_picture_and_quit_by_menu "$shots/plasma"
 # What the screen shows is what Plasma recorded: Brelo's bitmap, by whichever
 # name Brelo handed it.
 record=$(plasma_wallpaper_record) || fail "plasmashell did not answer for its wallpaper record"
-[ "$(dirname "$record")" = "$XDG_DATA_HOME/brelo/drive_c/windows" ] && [ -f "$record" ] ||
+if [ "$(dirname "$record")" != "$XDG_DATA_HOME/brelo/drive_c/windows" ] || [ ! -f "$record" ]; then
   fail "Plasma's record names '$record', not a bitmap of Brelo's"
+fi
 note "Plasma's record names $(basename "$record")"
