@@ -38,6 +38,9 @@ DESKTOP_PACKAGES=(
   mate-panel caja marco
   gnome-shell gnome-shell-extension-appindicator
   cinnamon cinnamon-session nemo xapp-sn-watcher
+  # KDE Plasma: plasma-desktop holds the desktop containment and the panel,
+  # and brings plasmashell, its system tray, the image wallpaper and kded5.
+  plasma-desktop kwin-x11
 )
 
 # True when the real-desktop tests should install and use whole desktops.

@@ -666,13 +666,14 @@ end_session_leftovers() {
   done
 }
 
+# One grep reads every environment: two programs for each process took
+# seconds on a machine busy with hundreds of them.
 session_pids() {
   local environ pid
-  for environ in /proc/[0-9]*/environ; do
+  for environ in $(grep -lzxF "$1" /proc/[0-9]*/environ 2>/dev/null); do
     pid=${environ#/proc/}
     pid=${pid%/environ}
-    [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] && continue
-    { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "$1" && echo "$pid"
+    [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] || echo "$pid"
   done
 }
 
@@ -852,6 +853,84 @@ start_gnome_shell_x11() {
   }
   wait_for 120 overview_shown || fail "the shell did not open its overview"
   wait_for 60 overview_left || fail "the overview did not close on Escape"
+}
+
+# start_plasma_x11: KDE Plasma 5 on X11 as its session starts it: kded5
+# (which keeps the StatusNotifierWatcher), kwin_x11 without compositing, then
+# plasmashell in its default layout (the desktop, and a panel along the
+# bottom with the system tray). Qt Quick draws in software. Started without
+# startplasma, so no splash screen shows and nothing runs a first-run
+# wizard. Returns once the desktop shows the wallpaper plugin's picture.
+start_plasma_x11() {
+  export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE DESKTOP_SESSION=plasma \
+    KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_SESSION_TYPE=x11 \
+    LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_BACKEND=software KWIN_COMPOSE=N
+  start_x
+  start_system_bus
+  update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION \
+    KDE_FULL_SESSION KDE_SESSION_VERSION XDG_SESSION_TYPE LIBGL_ALWAYS_SOFTWARE \
+    QT_QUICK_BACKEND KWIN_COMPOSE
+
+  spawn kded5 kded5
+  spawn kwin kwin_x11
+  wait_for_bus_name 120 org.kde.KWin || fail "kwin_x11 did not start"
+  spawn plasmashell plasmashell --no-respawn
+  wait_for_bus_name 120 org.kde.plasmashell || fail "plasmashell did not start"
+  wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "kded5 did not start the StatusNotifierWatcher"
+  wait_for 180 plasma_tray_ready || fail "kded5's watcher did not answer that the panel's tray is there"
+  wait_for 120 plasma_desktop_shown || fail "plasmashell did not show the desktop"
+  wait_for 120 plasma_image_wallpaper || fail "the desktop did not load the image wallpaper plugin"
+  wait_until_still "400x300+312+234" "$DESKTOP_LOGS/plasma-desktop.png" ||
+    fail "the desktop's picture did not settle"
+}
+
+# kded5 takes its watcher's name before it runs kconf_update over a new home,
+# and answers no call until that is done (15 to 25 s here): the tray is
+# ready once the watcher answers that the panel's tray host is registered.
+plasma_tray_ready() {
+  gdbus call --session --timeout 10 --dest org.kde.StatusNotifierWatcher \
+    --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
+    org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered 2>/dev/null | grep -q true
+}
+
+plasma_desktop_shown() {
+  list_windows | awk '$3 == 1 && $9 == "desktop" && $11 == "plasmashell" { found = 1 } END { exit !found }'
+}
+
+# plasma_script SCRIPT: what SCRIPT prints, run by plasmashell's script
+# service (org.kde.PlasmaShell.evaluateScript); fails on a script error.
+plasma_script() {
+  dbus-send --session --print-reply=literal --dest=org.kde.plasmashell /PlasmaShell \
+    org.kde.PlasmaShell.evaluateScript "string:$1" 2>/dev/null | sed 's/^ *//'
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+
+# Every desktop shows its picture through the org.kde.image plugin.
+plasma_image_wallpaper() {
+  local plugins
+  plugins=$(plasma_script 'var all = desktops();
+for (var i = 0; i < all.length; ++i) print(all[i].wallpaperPlugin + "\n");') || return 1
+  [ -n "$plugins" ] && ! grep -qvx org.kde.image <<<"$plugins"
+}
+
+# plasma_wallpaper_record: the file that Plasma's own record names as the
+# desktop's wallpaper: the Image setting of the org.kde.image plugin, read
+# from each desktop through the shell's script service, as a path, one line
+# for each different file (one line when every desktop shows the same).
+# Prints nothing while the desktops show Plasma's default picture; fails
+# while the shell does not answer.
+plasma_wallpaper_record() {
+  local urls url path
+  urls=$(plasma_script 'var all = desktops();
+for (var i = 0; i < all.length; ++i) {
+  all[i].currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
+  print(all[i].readConfig("Image") + "\n");
+}') || return 1
+  while read -r url; do
+    [ -n "$url" ] || continue
+    path=${url#file://}
+    printf '%b\n' "${path//%/\\x}"
+  done <<<"$urls" | sort -u
 }
 
 # ---- Brelo's StatusNotifierItem and its exported menu ---------------------------

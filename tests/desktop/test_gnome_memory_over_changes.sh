@@ -1,9 +1,11 @@
 #!/bin/bash
 # Fifty wallpaper changes of a 1920x1080 picture on a real GNOME Shell (X11),
 # each under a name GNOME has never seen: the shell must not keep every
-# picture it was handed, so its memory after 50 changes stays within 100 MB
-# of what it was after 5. Then Brelos killed in the middle of a change: the
-# next Brelo's change leaves the data folder as small as ever.
+# picture it was handed (8 MB each). Its JavaScript frees the pictures it let
+# go of only when its memory has grown by a quarter since the last clean-up,
+# so the first changes raise it to a level it then keeps: from the 25th
+# change to the 50th it stays within 100 MB. Then Brelos killed in the middle
+# of a change: the next Brelo's change leaves the data folder as small as ever.
 set -u
 source "$(dirname "$0")/desktop_helpers.sh"
 extension=ubuntu-appindicators@ubuntu.com
@@ -39,11 +41,12 @@ for ((change = 1; change < 50; change++)); do
   settings_ok_by_exported_menu
   change_shown "$change"
   [ "$change" -eq 4 ] && after_five=$(shell_rss_kb)
+  [ "$change" -eq 24 ] && after_25=$(shell_rss_kb)
 done
 after_fifty=$(shell_rss_kb)
-note "gnome-shell's memory: $((after_five / 1024)) MB after 5 changes, $((after_fifty / 1024)) MB after 50"
-[ $((after_fifty - after_five)) -le $((100 * 1024)) ] ||
-  fail "gnome-shell grew by $(((after_fifty - after_five) / 1024)) MB from 5 to 50 changes"
+note "gnome-shell's memory: $((after_five / 1024)) MB after 5 changes, $((after_25 / 1024)) MB after 25, $((after_fifty / 1024)) MB after 50"
+[ $((after_fifty - after_25)) -le $((100 * 1024)) ] ||
+  fail "gnome-shell grew by $(((after_fifty - after_25) / 1024)) MB from 25 to 50 changes"
 
 # A Brelo killed right after OK, somewhere in its change; a new one then
 # changes the picture, and the folder holds at most two desktop names.
