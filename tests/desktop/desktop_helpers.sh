@@ -584,6 +584,17 @@ require_desktop() {
   skip_test "$name is not installed (missing: ${missing[*]}); ./test.sh with BRELO_DESKTOPS=1 installs it"
 }
 
+# The desktops several tests run, each with what it needs installed.
+GNOME_TRAY_EXTENSION=ubuntu-appindicators@ubuntu.com
+require_gnome_shell() {
+  require_desktop "GNOME Shell" gnome-shell gsettings dconf \
+    "/usr/share/gnome-shell/extensions/$GNOME_TRAY_EXTENSION"
+}
+require_cinnamon() {
+  require_desktop Cinnamon cinnamon-session cinnamon nemo gsettings dconf \
+    /usr/libexec/xapps/sn-watcher/xapp-sn-watcher
+}
+
 # ---- A private session ---------------------------------------------------------
 
 # enter_session "$@": runs the calling test again in a private home and XDG

@@ -4,8 +4,7 @@
 # and no older picture ever shows on the way.
 set -u
 source "$(dirname "$0")/desktop_helpers.sh"
-require_desktop Cinnamon cinnamon-session cinnamon nemo gsettings dconf \
-  /usr/libexec/xapps/sn-watcher/xapp-sn-watcher
+require_cinnamon
 enter_session "$@"
 brelo=$(realpath "$1")
 

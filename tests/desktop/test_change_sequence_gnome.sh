@@ -5,10 +5,9 @@
 # has read by file name.
 set -u
 source "$(dirname "$0")/desktop_helpers.sh"
-extension=ubuntu-appindicators@ubuntu.com
-require_desktop "GNOME Shell" gnome-shell gsettings dconf "/usr/share/gnome-shell/extensions/$extension"
+require_gnome_shell
 enter_session "$@"
 brelo=$(realpath "$1")
 
-start_gnome_shell_x11 "$extension"
+start_gnome_shell_x11 "$GNOME_TRAY_EXTENSION"
 show_change_sequence gnome_wallpaper_record

@@ -7,8 +7,7 @@
 # Brelo with status 0.
 set -u
 source "$(dirname "$0")/desktop_helpers.sh"
-require_desktop Cinnamon cinnamon-session cinnamon nemo gsettings dconf \
-  /usr/libexec/xapps/sn-watcher/xapp-sn-watcher
+require_cinnamon
 enter_session "$@"
 brelo=$(realpath "$1")
 shots=$(dirname "$brelo")/desktop-screenshots

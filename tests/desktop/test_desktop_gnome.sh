@@ -6,14 +6,13 @@
 # status 0.
 set -u
 source "$(dirname "$0")/desktop_helpers.sh"
-extension=ubuntu-appindicators@ubuntu.com
-require_desktop "GNOME Shell" gnome-shell gsettings dconf "/usr/share/gnome-shell/extensions/$extension"
+require_gnome_shell
 enter_session "$@"
 brelo=$(realpath "$1")
 shots=$(dirname "$brelo")/desktop-screenshots
 mkdir -p "$shots"
 
-start_gnome_shell_x11 "$extension"
+start_gnome_shell_x11 "$GNOME_TRAY_EXTENSION"
 
 # The top bar runs along the top of the screen.
 panel_strip="${SCREEN_WIDTH}x40+0+0"

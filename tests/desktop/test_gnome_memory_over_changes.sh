@@ -8,12 +8,11 @@
 # of a change: the next Brelo's change leaves the data folder as small as ever.
 set -u
 source "$(dirname "$0")/desktop_helpers.sh"
-extension=ubuntu-appindicators@ubuntu.com
-require_desktop "GNOME Shell" gnome-shell gsettings dconf "/usr/share/gnome-shell/extensions/$extension"
+require_gnome_shell
 enter_session "$@"
 brelo=$(realpath "$1")
 
-start_gnome_shell_x11 "$extension"
+start_gnome_shell_x11 "$GNOME_TRAY_EXTENSION"
 shell_pid=${DESKTOP_PIDS[-1]}
 [ "$(cat "/proc/$shell_pid/comm" 2>/dev/null)" = gnome-shell ] || fail "gnome-shell's process not found"
 shell_rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$shell_pid/status"; }
