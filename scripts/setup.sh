@@ -12,7 +12,7 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libmagick++-6.q16-dev libglib2.0-dev libglib2.0-bin libxcb1-dev libxcb-shm0-dev
   libsm-dev libice-dev
-  libxcb-randr0-dev libxcb-xinerama0-dev libxcb-damage0-dev
+  libxcb-randr0-dev libxcb-xinerama0-dev libxcb-damage0-dev libwayland-dev
   imagemagick fonts-dejavu-core qt6-wayland
 )
 # To run the tests and benchmarks: a virtual desktop with a tray, the
