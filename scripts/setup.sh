@@ -32,7 +32,7 @@ TEST_PACKAGES=(
 # are installed only in CI (CI=true) or when asked (BRELO_DESKTOPS=1); the
 # tests that need them say they were skipped otherwise.
 DESKTOP_PACKAGES=(
-  lxpanel pcmanfm sway swaybg grim waybar
+  lxpanel pcmanfm sway swaybg grim waybar weston
   dconf-service dconf-gsettings-backend dconf-cli at-spi2-core
   xfce4-panel xfwm4 xfdesktop4 xfconf
   mate-panel caja marco
