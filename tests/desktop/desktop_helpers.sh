@@ -1129,10 +1129,11 @@ use_picture() {
 }
 
 # This session's processes of a program: the test user may run other sessions.
+# A process that is ending may refuse its environment: it is not listed.
 own_pids() {
   local pid
   for pid in $(pgrep -u "$(id -u)" -x "$1"); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$pid"
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$pid"
   done
 }
 swaybg_pids() { own_pids swaybg; }
@@ -1140,17 +1141,24 @@ swaybg_count() { swaybg_pids | grep -c .; }
 parent_of() { ps -o ppid= -p "$1" | tr -d ' '; }
 session_of() { ps -o sid= -p "$1" | tr -d ' '; }
 # sway starts its swaybg with the connection handed over in WAYLAND_SOCKET.
-started_by_sway() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -q '^WAYLAND_SOCKET='; }
+started_by_sway() { tr '\0' '\n' 2>/dev/null <"/proc/$1/environ" | grep -q '^WAYLAND_SOCKET='; }
+# one_swaybg: exactly one swaybg runs; ONE_SWAYBG names it. The checks below
+# look at that one, from a single listing.
+ONE_SWAYBG=
+one_swaybg() {
+  local pids
+  pids=$(swaybg_pids)
+  [ -n "$pids" ] && [ "$(grep -c . <<<"$pids")" -eq 1 ] && ONE_SWAYBG=$pids
+}
 # One swaybg, and not the one given.
-one_swaybg_other_than() { [ "$(swaybg_count)" -eq 1 ] && [ "$(swaybg_pids)" != "$1" ]; }
+one_swaybg_other_than() { one_swaybg && [ "$ONE_SWAYBG" != "$1" ]; }
+# One swaybg, the one given.
+only_swaybg() { one_swaybg && [ "$ONE_SWAYBG" = "$1" ]; }
 # One swaybg, started by sway for its own background.
-one_swaybg_of_sway() { [ "$(swaybg_count)" -eq 1 ] && started_by_sway "$(swaybg_pids)"; }
+one_swaybg_of_sway() { one_swaybg && started_by_sway "$ONE_SWAYBG"; }
 # One swaybg, in a session of its own, not sway's.
 one_swaybg_of_its_own() {
-  local pid
-  [ "$(swaybg_count)" -eq 1 ] || return 1
-  pid=$(swaybg_pids)
-  ! started_by_sway "$pid" && [ "$(session_of "$pid")" = "$pid" ]
+  one_swaybg && ! started_by_sway "$ONE_SWAYBG" && [ "$(session_of "$ONE_SWAYBG")" = "$ONE_SWAYBG" ]
 }
 # The figures a reader of the log compares: the centre pixel and who draws it.
 note_centre() { echo "[${SECONDS}s] $1: centre $(pixel 512 384 | grep -o 'srgb([^)]*)'), swaybg: $(describe_swaybg | tr '\n' ';')"; }
@@ -1168,6 +1176,16 @@ wayland_socket() { ls "$XDG_RUNTIME_DIR" 2>/dev/null | grep -x 'wayland-[0-9]*' 
 wayland_up() { [ -n "$(wayland_socket)" ]; }
 sway_socket() { ls "$XDG_RUNTIME_DIR"/sway-ipc.*."$SWAY_PID".sock 2>/dev/null | head -n1; }
 sway_socket_up() { [ -n "$(sway_socket)" ]; }
+
+# enter_sway_session "$@": skips unless sway and the tools that look at it are
+# installed, then runs the test in a private session (enter_session) as a
+# user of its own (sway refuses root); the swaybg processes it leaves end
+# with it.
+enter_sway_session() {
+  require_desktop sway sway swaybg grim waybar setpriv dbus-send gdbus convert
+  SESSION_USER=brelotest SESSION_SHOTS=$(dirname "$brelo")/desktop-screenshots enter_session "$@"
+  trap 'status=$?; end_session_swaybg; (exit $status); session_cleanup' EXIT
+}
 
 # start_headless_sway [PROGRAM]: sway (or PROGRAM, a link to it under another
 # name) on a 1024x768 headless output, in a private session (enter_session),

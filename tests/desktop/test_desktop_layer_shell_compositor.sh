@@ -10,10 +10,7 @@
 set -u
 brelo=$(realpath "$1") || exit 1
 source "$(dirname "$0")/desktop_helpers.sh"
-require_desktop sway sway swaybg grim waybar setpriv dbus-send gdbus convert
-SESSION_USER=brelotest SESSION_SHOTS=$(dirname "$brelo")/desktop-screenshots enter_session "$brelo"
-
-trap 'status=$?; end_session_swaybg; (exit $status); session_cleanup' EXIT
+enter_sway_session "$brelo"
 
 # ---- the desktop, under a name no table holds -----------------------------------
 mkdir -p "$SESSION_WORK/bin"
@@ -30,15 +27,15 @@ wait_for 30 item_registered || fail "Brelo's item did not show in waybar's tray"
 wait_for 60 screen_is_colour red || { shot layer_shell_not_red; fail "the picture is not on the screen; middle pixel $(pixel 512 384)"; }
 shot layer_shell_wallpaper
 wait_for 20 one_swaybg_of_its_own || fail "not one swaybg of Brelo's in a session of its own: $(describe_swaybg)"
-[ "$(parent_of "$(swaybg_pids)")" = "$brelo_pid" ] || fail "the swaybg is not Brelo's: $(describe_swaybg)"
+first=$ONE_SWAYBG
+[ "$(parent_of "$first")" = "$brelo_pid" ] || fail "the swaybg is not Brelo's: $(describe_swaybg)"
 note_centre "Brelo's own swaybg"
 
 # The next pass, a minute on, asks the compositor again and replaces Brelo's swaybg.
-first=$(swaybg_pids)
 wait_for 150 one_swaybg_other_than "$first" || fail "the next pass did not replace swaybg: $(describe_swaybg)"
 screen_is_colour red || { shot layer_shell_gone_on_change; fail "the picture went away when swaybg was replaced"; }
-second=$(swaybg_pids)
-[ "$(parent_of "$second")" = "$brelo_pid" ] || fail "the next swaybg is not Brelo's: $(describe_swaybg)"
+second=$ONE_SWAYBG
+[ "$(parent_of "$second")" = "$brelo_pid" ] || fail "the next swaybg ($second) is not Brelo's: $(describe_swaybg)"
 
 # ---- Quit from the bar's menu: the picture stays ------------------------------------
 expect_exported_menu
@@ -46,6 +43,6 @@ click_exported_entry Quit || fail "the Quit entry could not be clicked"
 expect_brelo_exit 0 Quit
 note_centre "after Quit"
 screen_is_colour red || { shot layer_shell_gone_after_quit; fail "the picture went away after Quit; middle pixel $(pixel 512 384)"; }
-[ "$(swaybg_pids)" = "$second" ] || fail "Brelo's swaybg did not outlive it: $(describe_swaybg)"
+wait_for 20 only_swaybg "$second" || fail "Brelo's swaybg did not outlive it: $(describe_swaybg)"
 grep -q "brelo:" "$DESKTOP_LOGS/brelo.log" && fail "Brelo complained: $(cat "$DESKTOP_LOGS/brelo.log")"
 echo "PASS"

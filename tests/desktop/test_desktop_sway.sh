@@ -13,10 +13,7 @@
 set -u
 brelo=$(realpath "$1") || exit 1
 source "$(dirname "$0")/desktop_helpers.sh"
-require_desktop sway sway swaybg grim waybar setpriv dbus-send gdbus convert
-SESSION_USER=brelotest SESSION_SHOTS=$(dirname "$brelo")/desktop-screenshots enter_session "$brelo"
-
-trap 'status=$?; end_session_swaybg; (exit $status); session_cleanup' EXIT
+enter_sway_session "$brelo"
 
 # ---- the desktop ---------------------------------------------------------------
 start_headless_sway
@@ -45,16 +42,16 @@ spawn brelo-own-swaybg "$brelo"
 brelo_pid=${DESKTOP_PIDS[-1]}
 wait_for 60 screen_is_colour red || { shot sway_not_red; fail "the picture is not on the screen; middle pixel $(pixel 512 384)"; }
 wait_for 20 one_swaybg_of_its_own || fail "not one swaybg of Brelo's in a session of its own: $(describe_swaybg)"
-[ "$(parent_of "$(swaybg_pids)")" = "$brelo_pid" ] || fail "the swaybg is not Brelo's: $(describe_swaybg)"
-first=$(swaybg_pids)
+first=$ONE_SWAYBG
+[ "$(parent_of "$first")" = "$brelo_pid" ] || fail "the swaybg is not Brelo's: $(describe_swaybg)"
 wait_for 150 one_swaybg_other_than "$first" || fail "the next pass did not replace swaybg: $(describe_swaybg)"
 screen_is_colour red || fail "the picture went away when swaybg was replaced"
-second=$(swaybg_pids)
+second=$ONE_SWAYBG
 kill -TERM "$brelo_pid"
 expect_brelo_exit 0 SIGTERM
 note_centre "Brelo's own swaybg, after SIGTERM"
 screen_is_colour red || { shot sway_gone_after_sigterm; fail "the picture went away with Brelo; middle pixel $(pixel 512 384)"; }
-[ "$(swaybg_pids)" = "$second" ] || fail "Brelo's swaybg did not outlive it: $(describe_swaybg)"
+wait_for 20 only_swaybg "$second" || fail "Brelo's swaybg did not outlive it: $(describe_swaybg)"
 
 # The next Brelo replaces that swaybg with its own; after a crash its picture stays.
 use_picture green
