@@ -12,7 +12,7 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libmagick++-6.q16-dev libglib2.0-dev libglib2.0-bin libxcb1-dev libxcb-shm0-dev
   libsm-dev libice-dev
-  libxcb-randr0-dev libxcb-xinerama0-dev libxcb-damage0-dev
+  libxcb-randr0-dev libxcb-xinerama0-dev libxcb-damage0-dev libwayland-dev
   imagemagick fonts-dejavu-core qt6-wayland
 )
 # To run the tests and benchmarks: a virtual desktop with a tray, the
@@ -32,7 +32,7 @@ TEST_PACKAGES=(
 # are installed only in CI (CI=true) or when asked (BRELO_DESKTOPS=1); the
 # tests that need them say they were skipped otherwise.
 DESKTOP_PACKAGES=(
-  lxpanel pcmanfm sway swaybg grim waybar
+  lxpanel pcmanfm sway swaybg grim waybar weston
   dconf-service dconf-gsettings-backend dconf-cli at-spi2-core
   xfce4-panel xfwm4 xfdesktop4 xfconf
   mate-panel caja marco

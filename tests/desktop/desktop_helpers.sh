@@ -1398,6 +1398,119 @@ show_change_sequence() {
   note "PASS: $change changes, each on the screen in turn"
 }
 
+# ---- Wayland: a headless sway and the swaybg processes that draw backgrounds -----
+
+# shot NAME: the screen, kept in the logs as NAME.png.
+shot() { screenshot "$DESKTOP_LOGS/$1.png"; }
+# is_colour R G B X Y: the pixel is within 16 of that colour (the pictures are JPEGs).
+is_colour() {
+  pixel "$4" "$5" | grep -o 'srgb([0-9]*,[0-9]*,[0-9]*)' | tr -c '0-9\n' ' ' |
+    awk -v r="$1" -v g="$2" -v b="$3" \
+      'function near(a, c) { return a - c <= 16 && c - a <= 16 } { exit !(near($1, r) && near($2, g) && near($3, b)) }'
+}
+# Points around the middle of the screen, away from the bar at the top.
+screen_is() { is_colour "$@" 512 384 && is_colour "$@" 300 250 && is_colour "$@" 800 550; }
+declare -A PICTURE_RGB=([red]="255 0 0" [green]="0 128 0" [blue]="0 0 255" [grey]="80 80 80")
+screen_is_colour() { screen_is ${PICTURE_RGB[$1]}; }
+
+# use_picture COLOUR: Brelo's folder holds one picture of that colour; one minute between passes.
+use_picture() {
+  mkdir -p "$HOME/$1"
+  convert -size 64x48 "xc:$1" "$HOME/$1/$1.jpg"
+  write_settings "$HOME/$1" 00000001
+}
+
+# This session's processes of a program: the test user may run other sessions.
+# A process that is ending may refuse its environment: it is not listed.
+own_pids() {
+  local pid
+  for pid in $(pgrep -u "$(id -u)" -x "$1"); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$pid"
+  done
+}
+swaybg_pids() { own_pids swaybg; }
+swaybg_count() { swaybg_pids | grep -c .; }
+parent_of() { ps -o ppid= -p "$1" | tr -d ' '; }
+session_of() { ps -o sid= -p "$1" | tr -d ' '; }
+# sway starts its swaybg with the connection handed over in WAYLAND_SOCKET.
+started_by_sway() { tr '\0' '\n' 2>/dev/null <"/proc/$1/environ" | grep -q '^WAYLAND_SOCKET='; }
+# one_swaybg: exactly one swaybg runs; ONE_SWAYBG names it. The checks below
+# look at that one, from a single listing.
+ONE_SWAYBG=
+one_swaybg() {
+  local pids
+  pids=$(swaybg_pids)
+  [ -n "$pids" ] && [ "$(grep -c . <<<"$pids")" -eq 1 ] && ONE_SWAYBG=$pids
+}
+# One swaybg, and not the one given.
+one_swaybg_other_than() { one_swaybg && [ "$ONE_SWAYBG" != "$1" ]; }
+# One swaybg, the one given.
+only_swaybg() { one_swaybg && [ "$ONE_SWAYBG" = "$1" ]; }
+# One swaybg, started by sway for its own background.
+one_swaybg_of_sway() { one_swaybg && started_by_sway "$ONE_SWAYBG"; }
+# One swaybg, in a session of its own, not sway's.
+one_swaybg_of_its_own() {
+  one_swaybg && ! started_by_sway "$ONE_SWAYBG" && [ "$(session_of "$ONE_SWAYBG")" = "$ONE_SWAYBG" ]
+}
+# The figures a reader of the log compares: the centre pixel and who draws it.
+note_centre() { echo "[${SECONDS}s] $1: centre $(pixel 512 384 | grep -o 'srgb([^)]*)'), swaybg: $(describe_swaybg | tr '\n' ';')"; }
+describe_swaybg() { local pid; for pid in $(swaybg_pids); do ps -o pid=,ppid=,sid=,args= -p "$pid"; done; }
+# The swaybg processes Brelo leaves behind outlive it by design: end them with the test.
+end_session_swaybg() { local pid; for pid in $(swaybg_pids); do kill "$pid" 2>/dev/null; done; }
+
+watcher_items() {
+  dbus-send --session --print-reply=literal --dest=org.kde.StatusNotifierWatcher \
+    /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
+    string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems 2>/dev/null
+}
+watcher_up() { watcher_items >/dev/null; }
+wayland_socket() { ls "$XDG_RUNTIME_DIR" 2>/dev/null | grep -x 'wayland-[0-9]*' | head -n1; }
+wayland_up() { [ -n "$(wayland_socket)" ]; }
+sway_socket() { ls "$XDG_RUNTIME_DIR"/sway-ipc.*."$SWAY_PID".sock 2>/dev/null | head -n1; }
+sway_socket_up() { [ -n "$(sway_socket)" ]; }
+
+# enter_sway_session "$@": skips unless sway and the tools that look at it are
+# installed, then runs the test in a private session (enter_session) as a
+# user of its own (sway refuses root); the swaybg processes it leaves end
+# with it.
+enter_sway_session() {
+  require_desktop sway sway swaybg grim waybar setpriv dbus-send gdbus convert
+  SESSION_USER=brelotest SESSION_SHOTS=$(dirname "$brelo")/desktop-screenshots enter_session "$@"
+  trap 'status=$?; end_session_swaybg; (exit $status); session_cleanup' EXIT
+}
+
+# start_headless_sway [PROGRAM]: sway (or PROGRAM, a link to it under another
+# name) on a 1024x768 headless output, in a private session (enter_session),
+# with a grey background in its config, drawn by a swaybg it starts, and
+# waybar's tray (StatusNotifierItem). Exports WAYLAND_DISPLAY; sets SWAY_PID
+# and SWAY_IPC, its IPC socket.
+SWAY_PID=
+SWAY_IPC=
+start_headless_sway() {
+  cat >"$SESSION_WORK/sway.conf" <<'CONF'
+xwayland disable
+output HEADLESS-1 resolution 1024x768
+output * bg #505050 solid_color
+CONF
+  mkdir -p "$XDG_CONFIG_HOME/waybar"
+  cat >"$XDG_CONFIG_HOME/waybar/config" <<'CONF'
+{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"],
+  "tray": { "icon-size": 24, "spacing": 4 } }
+CONF
+  export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman XDG_SESSION_TYPE=wayland
+  spawn sway "${1:-sway}" -c "$SESSION_WORK/sway.conf"
+  SWAY_PID=${DESKTOP_PIDS[-1]}
+  wait_for 30 wayland_up || fail "sway did not start"
+  wait_for 30 sway_socket_up || fail "sway opened no IPC socket"
+  export WAYLAND_DISPLAY=$(wayland_socket)
+  SWAY_IPC=$(sway_socket)
+  spawn waybar waybar
+  wait_for 30 watcher_up || fail "waybar's tray did not come up"
+  wait_for 30 screen_is_colour grey || { shot sway_not_grey; fail "sway's own background did not show; middle pixel $(pixel 512 384)"; }
+  wait_for 30 one_swaybg_of_sway || fail "sway's own swaybg is not the one running: $(describe_swaybg)"
+  note_centre "sway's own background"
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -e
   start_virtual_desktop

@@ -13,95 +13,12 @@
 set -u
 brelo=$(realpath "$1") || exit 1
 source "$(dirname "$0")/desktop_helpers.sh"
-require_desktop sway sway swaybg grim waybar setpriv dbus-send gdbus convert
-SESSION_USER=brelotest SESSION_SHOTS=$(dirname "$brelo")/desktop-screenshots enter_session "$brelo"
-
-# ---- what a person sees -------------------------------------------------------
-shot() { screenshot "$DESKTOP_LOGS/$1.png"; }
-# is_colour R G B X Y: the pixel is within 16 of that colour (the pictures are JPEGs).
-is_colour() {
-  pixel "$4" "$5" | grep -o 'srgb([0-9]*,[0-9]*,[0-9]*)' | tr -c '0-9\n' ' ' |
-    awk -v r="$1" -v g="$2" -v b="$3" \
-      'function near(a, c) { return a - c <= 16 && c - a <= 16 } { exit !(near($1, r) && near($2, g) && near($3, b)) }'
-}
-# Points around the middle of the screen, away from the bar at the top.
-screen_is() { is_colour "$@" 512 384 && is_colour "$@" 300 250 && is_colour "$@" 800 550; }
-declare -A rgb=([red]="255 0 0" [green]="0 128 0" [blue]="0 0 255" [grey]="80 80 80")
-screen_is_colour() { screen_is ${rgb[$1]}; }
-# This session's processes of a program: the test user may run other sessions.
-own_pids() {
-  local pid
-  for pid in $(pgrep -u "$(id -u)" -x "$1"); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$pid"
-  done
-}
-swaybg_pids() { own_pids swaybg; }
-swaybg_count() { swaybg_pids | grep -c .; }
-parent_of() { ps -o ppid= -p "$1" | tr -d ' '; }
-session_of() { ps -o sid= -p "$1" | tr -d ' '; }
-# sway starts its swaybg with the connection handed over in WAYLAND_SOCKET.
-started_by_sway() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -q '^WAYLAND_SOCKET='; }
-# One swaybg, and not the one given.
-one_swaybg_other_than() { [ "$(swaybg_count)" -eq 1 ] && [ "$(swaybg_pids)" != "$1" ]; }
-# One swaybg, started by sway for its own background.
-one_swaybg_of_sway() { [ "$(swaybg_count)" -eq 1 ] && started_by_sway "$(swaybg_pids)"; }
-# One swaybg, in a session of its own, not sway's.
-one_swaybg_of_its_own() {
-  local pid
-  [ "$(swaybg_count)" -eq 1 ] || return 1
-  pid=$(swaybg_pids)
-  ! started_by_sway "$pid" && [ "$(session_of "$pid")" = "$pid" ]
-}
-# The figures a reader of the log compares: the centre pixel and who draws it.
-note_centre() { echo "[${SECONDS}s] $1: centre $(pixel 512 384 | grep -o 'srgb([^)]*)'), swaybg: $(describe_swaybg | tr '\n' ';')"; }
-describe_swaybg() { local pid; for pid in $(swaybg_pids); do ps -o pid=,ppid=,sid=,args= -p "$pid"; done; }
-# The swaybg processes Brelo leaves behind outlive it by design: end them with the test.
-end_session_swaybg() { local pid; for pid in $(swaybg_pids); do kill "$pid" 2>/dev/null; done; }
-trap 'status=$?; end_session_swaybg; (exit $status); session_cleanup' EXIT
-
-watcher_items() {
-  dbus-send --session --print-reply=literal --dest=org.kde.StatusNotifierWatcher \
-    /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
-    string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems 2>/dev/null
-}
+enter_sway_session "$brelo"
 
 # ---- the desktop ---------------------------------------------------------------
-cat >"$SESSION_WORK/sway.conf" <<'CONF'
-xwayland disable
-output HEADLESS-1 resolution 1024x768
-output * bg #505050 solid_color
-CONF
-mkdir -p "$XDG_CONFIG_HOME/waybar"
-cat >"$XDG_CONFIG_HOME/waybar/config" <<'CONF'
-{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"],
-  "tray": { "icon-size": 24, "spacing": 4 } }
-CONF
-wayland_socket() { ls "$XDG_RUNTIME_DIR" 2>/dev/null | grep -x 'wayland-[0-9]*' | head -n1; }
-wayland_up() { [ -n "$(wayland_socket)" ]; }
-watcher_up() { watcher_items >/dev/null; }
-sway_socket() { ls "$XDG_RUNTIME_DIR"/sway-ipc.*."$sway_pid".sock 2>/dev/null | head -n1; }
-sway_socket_up() { [ -n "$(sway_socket)" ]; }
-
-export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman XDG_SESSION_TYPE=wayland
-spawn sway sway -c "$SESSION_WORK/sway.conf"
-sway_pid=${DESKTOP_PIDS[-1]}
-wait_for 30 wayland_up || fail "sway did not start"
-wait_for 30 sway_socket_up || fail "sway opened no IPC socket"
-export WAYLAND_DISPLAY=$(wayland_socket) XDG_CURRENT_DESKTOP=sway
-sway_ipc=$(sway_socket)
-spawn waybar waybar
-wait_for 30 watcher_up || fail "waybar's tray did not come up"
-wait_for 30 screen_is_colour grey || { shot sway_not_grey; fail "sway's own background did not show; middle pixel $(pixel 512 384)"; }
-wait_for 30 one_swaybg_of_sway || fail "sway's own swaybg is not the one running: $(describe_swaybg)"
-note_centre "sway's own background"
-
+start_headless_sway
+export XDG_CURRENT_DESKTOP=sway
 mkdir -p "$XDG_CONFIG_HOME/brelo"
-# use_picture COLOUR: Brelo's folder holds one picture of that colour; one minute between passes.
-use_picture() {
-  mkdir -p "$HOME/$1"
-  convert -size 64x48 "xc:$1" "$HOME/$1/$1.jpg"
-  write_settings "$HOME/$1" 00000001
-}
 
 # ---- without swaybg: one line, no abort -----------------------------------------
 use_picture red
@@ -125,16 +42,16 @@ spawn brelo-own-swaybg "$brelo"
 brelo_pid=${DESKTOP_PIDS[-1]}
 wait_for 60 screen_is_colour red || { shot sway_not_red; fail "the picture is not on the screen; middle pixel $(pixel 512 384)"; }
 wait_for 20 one_swaybg_of_its_own || fail "not one swaybg of Brelo's in a session of its own: $(describe_swaybg)"
-[ "$(parent_of "$(swaybg_pids)")" = "$brelo_pid" ] || fail "the swaybg is not Brelo's: $(describe_swaybg)"
-first=$(swaybg_pids)
+first=$ONE_SWAYBG
+[ "$(parent_of "$first")" = "$brelo_pid" ] || fail "the swaybg is not Brelo's: $(describe_swaybg)"
 wait_for 150 one_swaybg_other_than "$first" || fail "the next pass did not replace swaybg: $(describe_swaybg)"
 screen_is_colour red || fail "the picture went away when swaybg was replaced"
-second=$(swaybg_pids)
+second=$ONE_SWAYBG
 kill -TERM "$brelo_pid"
 expect_brelo_exit 0 SIGTERM
 note_centre "Brelo's own swaybg, after SIGTERM"
 screen_is_colour red || { shot sway_gone_after_sigterm; fail "the picture went away with Brelo; middle pixel $(pixel 512 384)"; }
-[ "$(swaybg_pids)" = "$second" ] || fail "Brelo's swaybg did not outlive it: $(describe_swaybg)"
+wait_for 20 only_swaybg "$second" || fail "Brelo's swaybg did not outlive it: $(describe_swaybg)"
 
 # The next Brelo replaces that swaybg with its own; after a crash its picture stays.
 use_picture green
@@ -152,7 +69,7 @@ one_swaybg_of_its_own || fail "Brelo's swaybg did not outlive a crash: $(describ
 # sway replaces its background with Brelo's picture and draws it with a
 # swaybg of its own; the crashed Brelo's swaybg is ended.
 use_picture blue
-SWAYSOCK=$sway_ipc spawn brelo "$brelo"
+SWAYSOCK=$SWAY_IPC spawn brelo "$brelo"
 brelo_pid=${DESKTOP_PIDS[-1]}
 wait_for 30 item_registered || fail "Brelo's item did not show in waybar's tray"
 wait_for 60 screen_is_colour blue || { shot sway_not_blue; fail "sway did not take the picture; middle pixel $(pixel 512 384)"; }

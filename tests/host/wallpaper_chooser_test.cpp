@@ -18,12 +18,14 @@ struct Scene {
   bool hasX11Desktop = false;
   bool hasWaylandDisplay = false;
   std::string waylandCompositor{};
+  bool offersLayerShell = false;
   std::set<std::string> running{};
   std::set<std::string> present{};
   std::vector<std::string> desktopWindows{};
 };
 
-DesktopSession SessionOf(const Scene& scene) {
+// `layerShellAsks`, when given, counts the questions to the compositor.
+DesktopSession SessionOf(const Scene& scene, int* layerShellAsks = nullptr) {
   DesktopSession session;
   session.currentDesktop = scene.currentDesktop;
   session.hasX11Desktop = scene.hasX11Desktop;
@@ -40,6 +42,10 @@ DesktopSession SessionOf(const Scene& scene) {
   };
   session.programInstalled = session.schemaInstalled;
   session.desktopWindowClasses = [windows = scene.desktopWindows] { return windows; };
+  session.offersLayerShell = [offers = scene.offersLayerShell, layerShellAsks] {
+    if (layerShellAsks != nullptr) ++*layerShellAsks;
+    return offers;
+  };
   return session;
 }
 
@@ -127,6 +133,37 @@ const std::vector<ChooserCase> kCases{
     {"SwayWithoutSwaybg",
      {.hasWaylandDisplay = true, .waylandCompositor = "sway", .present = {"org.gnome.desktop.background"}},
      WallpaperMethod::None},
+    // A compositor known by nothing but the layer-shell protocol it offers.
+    {"UnknownCompositorOfferingLayerShell",
+     {.hasWaylandDisplay = true, .waylandCompositor = "wayfire", .offersLayerShell = true, .present = kAll},
+     WallpaperMethod::Swaybg},
+    {"UnnamedCompositorOfferingLayerShell",
+     {.hasWaylandDisplay = true, .offersLayerShell = true, .present = kAll}, WallpaperMethod::Swaybg},
+    {"UnknownCompositorWithoutLayerShell",
+     {.hasWaylandDisplay = true, .waylandCompositor = "weston", .present = kAll}, WallpaperMethod::None},
+    {"UnknownCompositorOfferingLayerShellWithoutSwaybg",
+     {.hasWaylandDisplay = true, .waylandCompositor = "wayfire", .offersLayerShell = true,
+      .present = {"org.gnome.desktop.background"}},
+     WallpaperMethod::None},
+    {"NamedDesktopLackingItsSetterOnALayerShellCompositor",
+     {.currentDesktop = "KDE", .hasWaylandDisplay = true, .waylandCompositor = "kwin_wayland",
+      .offersLayerShell = true, .present = {"swaybg"}},
+     WallpaperMethod::Swaybg},
+    {"LayerShellWithoutAWaylandDisplay", {.offersLayerShell = true, .present = kAll},
+     WallpaperMethod::None},
+    // Known desktops that also offer it keep their own way.
+    {"PlasmaOnWaylandOfferingLayerShell",
+     {.currentDesktop = "KDE", .hasWaylandDisplay = true, .waylandCompositor = "kwin_wayland",
+      .offersLayerShell = true, .running = {"org.kde.plasmashell"}, .present = kAll},
+     WallpaperMethod::Plasma},
+    {"XfceNamedOnALayerShellCompositor",
+     {.currentDesktop = "XFCE", .hasWaylandDisplay = true, .waylandCompositor = "wayfire",
+      .offersLayerShell = true, .present = kAll},
+     WallpaperMethod::Xfconf},
+    {"GnomeShellOfferingLayerShell",
+     {.hasWaylandDisplay = true, .waylandCompositor = "gnome-shell", .offersLayerShell = true,
+      .running = {"org.gnome.Shell"}, .present = kAll},
+     WallpaperMethod::GnomeSettings},
 };
 
 void PrintTo(const ChooserCase& c, std::ostream* out) { *out << c.name; }
@@ -135,6 +172,17 @@ class ChooserTest : public testing::TestWithParam<ChooserCase> {};
 
 TEST_P(ChooserTest, ChoosesMethod) {
   EXPECT_EQ(ChooseWallpaper(SessionOf(GetParam().scene)).method, GetParam().expected);
+}
+
+// The compositor is asked once per change at most, and never when a desktop's
+// own setter or the X11 root window decides.
+TEST_P(ChooserTest, AsksTheCompositorOnlyWhenNothingElseDecides) {
+  int layerShellAsks = 0;
+  const WallpaperMethod chosen = ChooseWallpaper(SessionOf(GetParam().scene, &layerShellAsks)).method;
+  EXPECT_LE(layerShellAsks, 1);
+  if (chosen != WallpaperMethod::None && chosen != WallpaperMethod::Swaybg) {
+    EXPECT_EQ(layerShellAsks, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, ChooserTest, testing::ValuesIn(kCases),
@@ -157,6 +205,11 @@ const std::vector<MessageCase> kMessages{
      "the wallpaper cannot be set"},
     {"UnknownWaylandCompositor", {.hasWaylandDisplay = true, .waylandCompositor = "weston"},
      "weston found, but Brelo knows no way to set its wallpaper; the wallpaper cannot be set"},
+    {"UnknownCompositorOfferingLayerShellWithoutSwaybg",
+     {.hasWaylandDisplay = true, .waylandCompositor = "wayfire", .offersLayerShell = true},
+     "wayfire found, but swaybg is not installed; the wallpaper cannot be set"},
+    {"UnnamedCompositorWithoutLayerShell", {.hasWaylandDisplay = true},
+     "a Wayland compositor found, but Brelo knows no way to set its wallpaper; the wallpaper cannot be set"},
     {"RootWindowNeedsNoWord", {.currentDesktop = "GNOME", .hasX11Desktop = true}, ""},
     {"NoDisplayNothingFound", {}, ""},
 };

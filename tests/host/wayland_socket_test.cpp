@@ -1,48 +1,21 @@
 // Telling a live Wayland display from a stale WAYLAND_DISPLAY, on real sockets.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host/qt/wayland_socket.h"
+#include "tests/host/listening_socket.h"
 #include "tests/host/wallpaper_test_support.h"
 
 namespace host::qt {
 namespace {
 
+using wallpaper_test::ListeningSocket;
 using wallpaper_test::ScopedEnvironment;
 using wallpaper_test::TempDir;
-
-// A listening socket at `path`, as a compositor keeps one; closed at the end.
-class ListeningSocket {
- public:
-  explicit ListeningSocket(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    EXPECT_EQ(::listen(m_fd, 4), 0);
-  }
-  ~ListeningSocket() { Close(); }
-  ListeningSocket(const ListeningSocket&) = delete;
-  ListeningSocket& operator=(const ListeningSocket&) = delete;
-  // Stops listening and leaves the socket file behind, as a compositor that crashed.
-  void Close() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-  }
-
- private:
-  int m_fd = -1;
-};
 
 std::string OwnProgramName() {
   std::ifstream comm("/proc/self/comm");

@@ -26,7 +26,7 @@ echo "Depends: $depends"
 echo "Recommends: $(field Recommends)"
 echo "Suggests: $(field Suggests)"
 for library in libqt6widgets6 libqt6dbus6 libmagick++-6.q16 libglib2.0-0 libxcb1 libsm6 libice6 \
-  libc6 libstdc++6; do
+  libwayland-client0 libc6 libstdc++6; do
   [[ ", $depends" == *", $library"* ]] || fail "Depends lacks $library"
 done
 [[ "$depends" == *fonts-dejavu-core* ]] || fail "Depends lacks a font"

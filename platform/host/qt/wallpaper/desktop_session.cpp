@@ -9,6 +9,7 @@
 
 #include "platform/host/qt/session_bus.h"
 #include "platform/host/qt/wallpaper/setters/gsettings_wallpaper.h"
+#include "platform/host/qt/wallpaper/wayland_layer_shell_probe.h"
 #include "platform/host/qt/wallpaper/x11_desktop_windows.h"
 #include "platform/host/qt/wayland_socket.h"
 
@@ -55,6 +56,7 @@ DesktopSession CurrentDesktopSession() {
     return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
   };
   session.desktopWindowClasses = [] { return DesktopWindowClasses(); };
+  session.offersLayerShell = [] { return CompositorOffersLayerShell(); };
   return session;
 }
 

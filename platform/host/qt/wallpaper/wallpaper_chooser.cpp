@@ -177,6 +177,10 @@ bool CanTryByName(const Desktop& desktop, const DesktopSession& session) {
   return false;
 }
 
+std::string CompositorName(const DesktopSession& session) {
+  return session.waylandCompositor.empty() ? "a Wayland compositor" : session.waylandCompositor;
+}
+
 }  // namespace
 
 WallpaperChoice ChooseWallpaper(const DesktopSession& session) {
@@ -195,11 +199,14 @@ WallpaperChoice ChooseWallpaper(const DesktopSession& session) {
     if (!firstLacking) firstLacking = choice;
   }
   if (session.hasX11Desktop) return {WallpaperMethod::X11Root, {}, {}};
+  // Any compositor that can hold a layer-shell background takes swaybg's, as
+  // the wlroots ones known by name do.
+  if (session.hasWaylandDisplay && session.offersLayerShell && session.offersLayerShell()) {
+    return UseOrExplain(CompositorName(session), kSwaybg, session);
+  }
   if (firstLacking) return *firstLacking;
   if (session.hasWaylandDisplay) {
-    const std::string compositor =
-        session.waylandCompositor.empty() ? "a Wayland compositor" : session.waylandCompositor;
-    return {WallpaperMethod::None, compositor,
+    return {WallpaperMethod::None, CompositorName(session),
             std::string(Identity().displayName) + " knows no way to set its wallpaper"};
   }
   return {};

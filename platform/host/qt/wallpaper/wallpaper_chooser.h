@@ -19,7 +19,7 @@ enum class WallpaperMethod {
   Xfconf,            // D-Bus org.xfce.Xfconf, read by xfdesktop
   Pcmanfm,           // pcmanfm --set-wallpaper (LXDE)
   PcmanfmQt,         // pcmanfm-qt --set-wallpaper (LXQt)
-  Swaybg,            // one swaybg on a wlroots Wayland compositor
+  Swaybg,            // one swaybg on a Wayland compositor offering layer-shell
   X11Root,           // the root window pixmap convention
 };
 
@@ -36,6 +36,9 @@ struct DesktopSession {
   std::function<bool(const std::string& program)> programInstalled;  // found in PATH
   // WM_CLASS names of the X11 windows that draw the desktop over the root.
   std::function<std::vector<std::string>()> desktopWindowClasses;
+  // Whether that compositor offers the layer-shell protocol swaybg draws on;
+  // asked at most once, and only when no desktop is known.
+  std::function<bool()> offersLayerShell;
 };
 
 struct WallpaperChoice {
@@ -50,7 +53,8 @@ struct WallpaperChoice {
 // WAYLAND_DISPLAY, the program drawing the X11 desktop window, the shell that
 // owns its bus name. When several run, the one XDG_CURRENT_DESKTOP names wins.
 // With none running, the first desktop XDG_CURRENT_DESKTOP names whose
-// settings schema or service is there; else the X11 root window; else None.
+// settings schema or service is there; else the X11 root window; else swaybg
+// where the Wayland compositor offers layer-shell; else None.
 WallpaperChoice ChooseWallpaper(const DesktopSession& session);
 
 // The line the program prints when a desktop was found that it cannot set; empty
