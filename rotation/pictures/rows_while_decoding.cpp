@@ -55,6 +55,7 @@ MagickCore::MagickBooleanType RowsWhileDecoding::OnProgress(const char* tag,
                                                             void* self) {
   auto* writer = static_cast<RowsWhileDecoding*>(self);
   if (std::strncmp(tag, kLoadTag, sizeof kLoadTag - 1) == 0 && row >= 0 && rows == writer->m_rows) {
+    if (row == 0) writer->m_buffer.FirstRowDecoded();
     writer->RowDecoded(std::size_t(row));
   }
   return MagickCore::MagickTrue;
