@@ -59,15 +59,19 @@ TEST_P(ImageBufferWatchTest, FindsThePicturesBufferOrNone) {
         ReleaseImageBuffer(buffers[step.name]);
         buffers.erase(step.name);
         break;
-      case Step::FirstRow:
-        EXPECT_EQ(watch.Lease(), nullptr) << "nothing before the first row";
+      case Step::FirstRow: {
+        const void* early = watch.Lease();
+        if (early != nullptr) watch.Unlease();
+        EXPECT_EQ(early, nullptr) << "nothing before the first row";
         watch.FirstRowDecoded();
         break;
+      }
     }
   }
   const void* expected = c.found != nullptr ? buffers.at(c.found) : nullptr;
-  EXPECT_EQ(watch.Lease(), expected);
-  if (expected != nullptr) watch.Unlease();
+  const void* leased = watch.Lease();
+  if (leased != nullptr) watch.Unlease();  // else the releases below would wait for it
+  EXPECT_EQ(leased, expected);
   EXPECT_EQ(watch.Held(), expected);
   for (const auto& [name, buffer] : buffers) ReleaseImageBuffer(buffer);
   EXPECT_EQ(watch.Held(), nullptr) << "the library took it back";

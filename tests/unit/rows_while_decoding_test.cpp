@@ -115,9 +115,10 @@ TEST_F(BitmapRowsWhileDecodingTest, AFailedReadKeepsNoReportToTheWriter) {
           EXPECT_FALSE(writer.Finish()) << c.what;
         }
       }
-      EXPECT_EQ(image.constImage()->progress_monitor, nullptr) << c.what << finished;
-      EXPECT_EQ(image.constImage()->client_data, nullptr) << c.what << finished;
-      EXPECT_EQ(image.constImageInfo()->progress_monitor, nullptr) << c.what << finished;
+      const std::string what = std::string(c.what) + (finished ? ", finished" : ", abandoned");
+      EXPECT_EQ(image.constImage()->progress_monitor, nullptr) << what;
+      EXPECT_EQ(image.constImage()->client_data, nullptr) << what;
+      EXPECT_EQ(image.constImageInfo()->progress_monitor, nullptr) << what;
     }
   }
 }
