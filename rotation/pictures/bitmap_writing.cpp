@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -13,22 +12,6 @@
 namespace {
 
 constexpr char kBitmapCoder[] = "BMP";
-
-// Writes all `length` bytes at `data` to `fd`; false on any failure.
-bool WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, data, length);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    data += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 // The name under which the open file `fd` can be opened again, when the
 // system offers one that leads to that very file. It is made of a number
@@ -55,8 +38,8 @@ bool WriteBitmapThroughMemory(Magick::Image& image, int fd) {
   } catch (const Magick::Warning&) {
     // encoded; a warning does not undo it
   }
-  return encoded.length() > 0 &&
-         WriteAll(fd, static_cast<const char*>(encoded.data()), encoded.length());
+  // From the file's start, wherever the descriptor's offset stands.
+  return encoded.length() > 0 && WriteBitmapBlock(fd, encoded.data(), encoded.length(), 0);
 }
 
 // What the bitmap stores besides the pixels: 72 pixels per inch, and no

@@ -1,5 +1,6 @@
 // A file's bytes, and the image library's own BMP of a picture, for tests
-// that compare the bitmaps Brelo writes with the encoder's.
+// that compare the bitmaps Brelo writes with the encoder's; and a policy
+// that keeps the encoder from opening the file by its descriptor's name.
 #pragma once
 
 #include <Magick++.h>
@@ -28,6 +29,16 @@ inline std::string EncodersBitmap(const Magick::Image& image) {
   Magick::Blob blob;
   copy.write(&blob);
   return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+// As a system policy may: the conversion then encodes the bitmap in memory.
+// The policy stays for the rest of the process.
+inline void ForbidDescriptorNamesToTheLibrary() {
+  MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+  MagickCore::SetMagickSecurityPolicy(
+      "<policymap><policy domain=\"path\" rights=\"none\" pattern=\"/proc/*\"/></policymap>",
+      exception);
+  MagickCore::DestroyExceptionInfo(exception);
 }
 
 }  // namespace testing_support

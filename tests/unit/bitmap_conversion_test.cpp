@@ -250,11 +250,7 @@ TEST_F(BitmapConversionTest, PolicyAgainstDescriptorNamesGivesTheSameBitmap) {
   ASSERT_TRUE(ConvertPictureToBitmap(picture, Bitmap()));
   const std::string direct = ReadAll(Bitmap());
 
-  MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-  MagickCore::SetMagickSecurityPolicy(
-      "<policymap><policy domain=\"path\" rights=\"none\" pattern=\"/proc/*\"/></policymap>",
-      exception);
-  MagickCore::DestroyExceptionInfo(exception);
+  testing_support::ForbidDescriptorNamesToTheLibrary();
   ASSERT_TRUE(ConvertPictureToBitmap(picture, Bitmap()));
 
   EXPECT_EQ(ReadAll(Bitmap()), direct);

@@ -1,6 +1,6 @@
-// The bitmap completed in the file that may hold its rows already: around
-// them when the encoder frames the picture as usual, else written again from
-// the file's start, with nothing of the earlier rows left behind.
+// The bitmap completed in the file that holds its rows already: around them
+// when the encoder frames the picture as usual, else written again from the
+// file's start, with nothing of the earlier rows left behind.
 #include "rotation/pictures/bitmap_writing.h"
 
 #include <fcntl.h>
@@ -10,7 +10,6 @@
 #include <Magick++.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "platform/winapi/process_temporary_folder.h"
@@ -23,6 +22,7 @@
 
 namespace {
 
+using testing_support::EncodersBitmap;
 using testing_support::ReadAll;
 
 std::uint32_t PixelOffset(const std::string& bmp) {
@@ -31,56 +31,67 @@ std::uint32_t PixelOffset(const std::string& bmp) {
   return value;
 }
 
-struct FrameCase {
-  const char* what;
-  std::optional<std::string> bmpFormat;  // the encoder's "bmp:format", if set
-  bool usualHeader;                      // the rows stay where they were written
-};
-
-void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.what; }
-
-class BitmapWritingTest : public testing::TestWithParam<FrameCase> {
+class BitmapWritingTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     InitializeImageLibrary("brelo_tests", winapi::ProcessTemporaryFolder());
   }
-  testing_support::TempTree m_tree;
-};
 
-// The rows go in first, while the picture decodes, after the usual header. An
-// encoder set to its oldest, shortest header (a stand-in for any picture it
-// frames otherwise) moves them: the file must be emptied before it is written
-// again, or the end of the earlier rows stays behind.
-TEST_P(BitmapWritingTest, RowsAlreadyInTheFileEndAsTheEncodersBitmap) {
-  const FrameCase& c = GetParam();
-  const std::string jpeg = testing_support::MakeJpegBytes(37, 23);
-  const std::string path = m_tree.Path("bitmap.bmp");
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(fd, 0);
-  const off_t rowsStart = off_t(UsualBitmapHeaderBytes());
-  Magick::Image image;
-  image.magick("JPEG");
-  {
-    RowsWhileDecoding rows(fd, 37, 23, rowsStart);
+  void SetUp() override {
+    m_fd = open(Path().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(m_fd, 0);
+  }
+  void TearDown() override { close(m_fd); }
+
+  std::string Path() const { return m_tree.Path("bitmap.bmp"); }
+
+  // A colour photo decoded into `image`, its rows written into the empty file
+  // meanwhile, after the usual header.
+  void DecodeWithRowsInTheFile(Magick::Image& image) {
+    ASSERT_EQ(ftruncate(m_fd, 0), 0);
+    const std::string jpeg = testing_support::MakeJpegBytes(37, 23);
+    image.magick("JPEG");
+    RowsWhileDecoding rows(m_fd, 37, 23, m_rowsStart);
     rows.Watch(image);
     image.read(Magick::Blob(jpeg.data(), jpeg.size()));
     ASSERT_TRUE(rows.Finish());
   }
-  if (c.bmpFormat) image.defineValue("bmp", "format", *c.bmpFormat);
 
-  EXPECT_TRUE(CompleteBitmap(image, fd, true));
-  close(fd);
+  testing_support::TempTree m_tree;
+  int m_fd = -1;
+  const off_t m_rowsStart = off_t(UsualBitmapHeaderBytes());
+};
 
-  const std::string bitmap = ReadAll(path);
-  EXPECT_TRUE(bitmap == testing_support::EncodersBitmap(image))
-      << "differs from the encoder's bitmap";
-  EXPECT_EQ(PixelOffset(bitmap) == std::uint32_t(rowsStart), c.usualHeader);
+TEST_F(BitmapWritingTest, RowsForTheUsualFrameGetItsHeaderAndTrailer) {
+  Magick::Image image;
+  DecodeWithRowsInTheFile(image);
+
+  EXPECT_TRUE(CompleteBitmap(image, m_fd, true));
+
+  const std::string bitmap = ReadAll(Path());
+  EXPECT_TRUE(bitmap == EncodersBitmap(image)) << "differs from the encoder's bitmap";
+  EXPECT_EQ(PixelOffset(bitmap), std::uint32_t(m_rowsStart)) << "the rows stay where they are";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, BitmapWritingTest,
-    testing::Values(FrameCase{"UsualHeaderAroundTheRows", std::nullopt, true},
-                    FrameCase{"ShorterHeaderWrittenAgainFromTheStart", "bmp3", false}),
-    [](const auto& testCase) { return std::string(testCase.param.what); });
+// An encoder set to its oldest, shortest header (a stand-in for any picture it
+// frames otherwise) moves the rows: the encoder writes the whole file, into
+// it by its descriptor's name or, where a policy forbids that name, in
+// memory first. Either way the file must be emptied first, or the end of the
+// earlier rows stays behind the new ones.
+TEST_F(BitmapWritingTest, RowsForAnotherFrameAreWrittenOverFromTheStart) {
+  for (const bool namesForbidden : {false, true}) {
+    if (namesForbidden) testing_support::ForbidDescriptorNamesToTheLibrary();
+    Magick::Image image;
+    DecodeWithRowsInTheFile(image);
+    image.defineValue("bmp", "format", "bmp3");
+
+    EXPECT_TRUE(CompleteBitmap(image, m_fd, true)) << namesForbidden;
+
+    const std::string bitmap = ReadAll(Path());
+    EXPECT_TRUE(bitmap == EncodersBitmap(image))
+        << "differs from the encoder's bitmap, names forbidden: " << namesForbidden;
+    EXPECT_LT(PixelOffset(bitmap), std::uint32_t(m_rowsStart)) << namesForbidden;
+  }
+}
 
 }  // namespace
