@@ -15,14 +15,15 @@ BUILD_PACKAGES=(
   libxcb-randr0-dev libxcb-xinerama0-dev libxcb-damage0-dev libwayland-dev
   imagemagick fonts-dejavu-core qt6-wayland
 )
-# To run the tests and benchmarks: a virtual desktop with a tray, the
+# To run the tests and benchmarks: the JPEG library, to write test pictures
+# the image library's encoder does not; a virtual desktop with a tray, the
 # desktop services the wallpaper setters talk to (xfconf-query needs the
 # library that xfconf only recommends), the checkers of the install tree and
 # of the Debian package, the wallpaper setters the launch-to-picture
 # benchmark compares against, the X server's per-client resource count;
 # monitors set by xrandr, and screens joined by Xinerama in a nested server.
 TEST_PACKAGES=(
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev
   xvfb openbox trayer xdotool x11-utils x11-apps libjpeg-turbo-progs
   dbus dbus-x11 xfconf libxfconf-0-3
   desktop-file-utils appstream man-db dpkg-dev file

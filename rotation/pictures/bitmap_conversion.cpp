@@ -1,18 +1,14 @@
 #include "rotation/pictures/bitmap_conversion.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <Magick++.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "rotation/picture_file.h"
 #include "rotation/pictures/bitmap_frame.h"
 #include "rotation/pictures/bitmap_rows.h"
+#include "rotation/pictures/bitmap_writing.h"
 #include "rotation/pictures/rows_while_decoding.h"
 #include "rotation/replacement_file.h"
 
@@ -30,7 +26,6 @@ constexpr MagickCore::MagickSizeType kMostPixelsPerByte = 4096;
 // The picture's bytes are always decoded as JPEG: its name never picks a coder,
 // a frame, a crop or a command, and other content fails instead of being sniffed.
 constexpr char kPictureCoder[] = "JPEG";
-constexpr char kBitmapCoder[] = "BMP";
 
 Magick::Blob TakeIntoBlob(PictureBytes bytes) {
   Magick::Blob blob;
@@ -84,86 +79,6 @@ std::optional<PictureShape> BelievableShape(const Magick::Blob& blob) {
   return PictureShape{columns, rows, HasPlainRows(probe)};
 }
 
-// Writes all `length` bytes at `data` to `fd`; false on any failure.
-bool WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, data, length);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    data += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// The name under which the open file `fd` can be opened again, when the
-// system offers one that leads to that very file. It is made of a number
-// alone, so the library finds no format, scene number or command in it.
-std::optional<std::string> DescriptorPath(int fd) {
-  std::string path = "/proc/self/fd/" + std::to_string(fd);
-  struct stat byName {};
-  struct stat byDescriptor {};
-  if (stat(path.c_str(), &byName) != 0 || fstat(fd, &byDescriptor) != 0 ||
-      byName.st_dev != byDescriptor.st_dev || byName.st_ino != byDescriptor.st_ino) {
-    return std::nullopt;
-  }
-  return path;
-}
-
-// Encodes the bitmap in memory and writes it into `fd`: twice the memory
-// traffic, for systems without /proc or whose policy forbids that name. (A stream handed to the encoder was
-// tried first: in a long-running process the encoder came to write elsewhere
-// after the first picture.)
-bool WriteBitmapThroughMemory(Magick::Image& image, int fd) {
-  Magick::Blob encoded;
-  try {
-    image.write(&encoded);
-  } catch (const Magick::Warning&) {
-    // encoded; a warning does not undo it
-  }
-  return encoded.length() > 0 &&
-         WriteAll(fd, static_cast<const char*>(encoded.data()), encoded.length());
-}
-
-// What the bitmap stores besides the pixels: 72 pixels per inch, and no
-// profile (the encoder would copy one behind the pixels, whatever the
-// decoder kept).
-void PrepareForBitmap(Magick::Image& image) {
-  image.resolutionUnits(Magick::PixelsPerInchResolution);
-  image.density(Magick::Geometry(72, 72));
-  image.strip();
-  image.magick(kBitmapCoder);
-}
-
-// Writes the prepared bitmap into the empty file `fd`, never by a name that
-// comes from outside: row by row where the encoder would write plain 24-bit
-// rows, else by the encoder, straight into the file where it can reach it.
-bool WriteBitmap(Magick::Image& image, int fd) {
-  switch (WriteBitmapRows(image, fd)) {
-    case BitmapRowsResult::Written: return true;
-    case BitmapRowsResult::Failed: return false;
-    case BitmapRowsResult::Unsuitable: break;
-  }
-  const std::optional<std::string> path = DescriptorPath(fd);
-  if (!path) {
-    return WriteBitmapThroughMemory(image, fd);
-  }
-  try {
-    image.write(std::string(kBitmapCoder) + ":" + *path);
-  } catch (const Magick::Warning&) {
-    // written; a warning does not undo it
-  } catch (const Magick::Error&) {
-    // A policy may forbid the name, or the disk may be full: start the file
-    // again the other way, which fails too in the second case.
-    return ftruncate(fd, 0) == 0 && WriteBitmapThroughMemory(image, fd);
-  }
-  return true;
-}
-
 // Decodes the picture into `image`; for a colour photo, its rows go into the
 // file meanwhile. True when they all did, and only the frame is left to write.
 bool ReadWithRowsIntoFile(Magick::Image& image, const Magick::Blob& blob,
@@ -177,21 +92,6 @@ bool ReadWithRowsIntoFile(Magick::Image& image, const Magick::Blob& blob,
   rows.Watch(image);
   ReadJpeg(image, blob);
   return rows.Finish();
-}
-
-// Writes the bitmap of the decoded `image` into `fd`, which may hold its rows
-// already; whatever else the file holds is written over.
-bool CompleteBitmap(Magick::Image& image, int fd, bool rowsInFile) {
-  PrepareForBitmap(image);
-  if (rowsInFile) {
-    const off_t rowsStart = off_t(UsualBitmapHeaderBytes());
-    switch (WriteBitmapFrameAround(image, fd, rowsStart)) {
-      case BitmapRowsResult::Written: return true;
-      case BitmapRowsResult::Failed: return false;
-      case BitmapRowsResult::Unsuitable: break;
-    }
-  }
-  return ftruncate(fd, 0) == 0 && WriteBitmap(image, fd);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <thread>
 
 #include <Magick++.h>
 
+#include "rotation/pictures/helper_threads.h"
 #include "rotation/pictures/image_buffer_watch.h"
 
 namespace {
@@ -25,8 +27,10 @@ constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // never writes what the decoder may already have put there.
 class PageWarmer {
  public:
+  // Throws when its thread cannot start.
   PageWarmer(void* buffer, std::size_t size)
-      : m_thread([this, buffer, size] { Warm(static_cast<char*>(buffer), size); }) {}
+      : m_thread(StartHelperThread(
+            [this, buffer, size] { Warm(static_cast<char*>(buffer), size); })) {}
   ~PageWarmer() {
     m_stop = true;
     m_thread.join();
@@ -94,7 +98,16 @@ MappingTable& Mappings() {
   return *table;
 }
 
-void* AcquireFromAllocator(std::size_t size, std::size_t alignment) {
+// A warmer for the buffer; null when there is no thread or memory for one.
+PageWarmer* StartWarmer(void* buffer, std::size_t size) noexcept {
+  try {
+    return new PageWarmer(buffer, size);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void* AcquireFromAllocator(std::size_t size, std::size_t alignment) noexcept {
   void* buffer = nullptr;
   const std::size_t safeAlignment = alignment < sizeof(void*) ? sizeof(void*) : alignment;
   return posix_memalign(&buffer, safeAlignment, size == 0 ? 1 : size) == 0 ? buffer : nullptr;
@@ -102,8 +115,10 @@ void* AcquireFromAllocator(std::size_t size, std::size_t alignment) {
 
 // Maps `size` bytes starting on a huge-page boundary, so that every 2 MiB of
 // the buffer can be one page.
-// Null when `size` and the room to align it do not fit in an address.
-void* AcquireMapped(std::size_t size) {
+// Null when `size` and the room to align it do not fit in an address, or no
+// warmer can start for it: an unwarmed mapping would leave every first touch
+// to the decoder, as a plain allocation does.
+void* AcquireMapped(std::size_t size) noexcept {
   if (size > SIZE_MAX - kHugePageBytes) {
     return nullptr;
   }
@@ -115,8 +130,8 @@ void* AcquireMapped(std::size_t size) {
   const auto address = reinterpret_cast<std::uintptr_t>(start);
   void* buffer = reinterpret_cast<void*>((address + kHugePageBytes - 1) & ~(kHugePageBytes - 1));
   madvise(buffer, size, MADV_HUGEPAGE);  // only advice: without it the pages are ordinary
-  const Mapping mapping{buffer, start, length, new PageWarmer(buffer, size)};
-  if (!Mappings().Add(mapping)) {
+  const Mapping mapping{buffer, start, length, StartWarmer(buffer, size)};
+  if (mapping.warmer == nullptr || !Mappings().Add(mapping)) {
     delete mapping.warmer;
     munmap(start, length);
     return nullptr;
@@ -126,7 +141,7 @@ void* AcquireMapped(std::size_t size) {
 
 }  // namespace
 
-void* AcquireImageBuffer(std::size_t size, std::size_t alignment) {
+void* AcquireImageBuffer(std::size_t size, std::size_t alignment) noexcept {
   void* buffer = nullptr;
   if (size >= kHugePageBufferBytes && alignment <= kHugePageBytes) {
     buffer = AcquireMapped(size);
@@ -140,7 +155,7 @@ void* AcquireImageBuffer(std::size_t size, std::size_t alignment) {
   return buffer;
 }
 
-void ReleaseImageBuffer(void* buffer) {
+void ReleaseImageBuffer(void* buffer) noexcept {
   if (buffer == nullptr) {
     return;
   }

@@ -17,9 +17,10 @@ void UseHugePagesForImageBuffers();
 
 // The handlers, exposed for tests: blocks of at least kHugePageBufferBytes are
 // mapped, advised for huge pages and faulted in on another thread; smaller
-// ones come from posix_memalign. Both tell ImageBufferWatch what they do.
-// ReleaseImageBuffer also frees blocks that posix_memalign gave before the
-// handlers were installed.
+// ones come from posix_memalign, and so does a big one whose warming thread
+// cannot start. Both tell ImageBufferWatch what they do. ReleaseImageBuffer
+// also frees blocks that posix_memalign gave before the handlers were
+// installed. They throw nothing: the library's C code calls them.
 inline constexpr std::size_t kHugePageBufferBytes = std::size_t{8} << 20;
-void* AcquireImageBuffer(std::size_t size, std::size_t alignment);
-void ReleaseImageBuffer(void* buffer);
+void* AcquireImageBuffer(std::size_t size, std::size_t alignment) noexcept;
+void ReleaseImageBuffer(void* buffer) noexcept;

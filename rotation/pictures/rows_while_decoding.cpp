@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "rotation/pictures/bitmap_frame.h"
 #include "rotation/pictures/bitmap_rows.h"
+#include "rotation/pictures/helper_threads.h"
 
 namespace {
 
@@ -20,8 +23,13 @@ RowsWhileDecoding::RowsWhileDecoding(int fd, std::size_t columns, std::size_t ro
       m_columns(columns),
       m_rows(rows),
       m_rowsStart(rowsStart),
-      m_buffer(columns * rows * sizeof(MagickCore::PixelPacket)),
-      m_writer([this] { WriteRows(); }) {}
+      m_buffer(columns * rows * sizeof(MagickCore::PixelPacket)) {
+  try {
+    m_writer = StartHelperThread([this] { WriteRows(); });
+  } catch (const std::exception&) {
+    // No thread to spare: nothing is watched, and the caller writes the usual way.
+  }
+}
 
 RowsWhileDecoding::~RowsWhileDecoding() {
   StopWatching();
@@ -34,17 +42,19 @@ RowsWhileDecoding::~RowsWhileDecoding() {
 }
 
 void RowsWhileDecoding::Watch(Magick::Image& image) {
+  if (!m_writer.joinable()) return;
   m_image = &image;
   MagickCore::SetImageInfoProgressMonitor(image.imageInfo(), OnProgress, this);
 }
 
-// The decoded image carries the monitor too, and would report to this object
-// from every later operation on it.
+// The image the read leaves carries the monitor too, and would report to this
+// object from every later operation on it: the decoded picture, and as much
+// the empty image that stands in for it after a failed read.
 void RowsWhileDecoding::StopWatching() {
   if (m_image == nullptr) return;
   MagickCore::SetImageInfoProgressMonitor(m_image->imageInfo(), nullptr, nullptr);
-  if (m_image->isValid()) {
-    MagickCore::SetImageProgressMonitor(m_image->image(), nullptr, nullptr);
+  if (MagickCore::Image* image = m_image->image()) {
+    MagickCore::SetImageProgressMonitor(image, nullptr, nullptr);
   }
   m_image = nullptr;
 }
@@ -52,9 +62,10 @@ void RowsWhileDecoding::StopWatching() {
 MagickCore::MagickBooleanType RowsWhileDecoding::OnProgress(const char* tag,
                                                             MagickCore::MagickOffsetType row,
                                                             MagickCore::MagickSizeType rows,
-                                                            void* self) {
+                                                            void* self) noexcept {
   auto* writer = static_cast<RowsWhileDecoding*>(self);
   if (std::strncmp(tag, kLoadTag, sizeof kLoadTag - 1) == 0 && row >= 0 && rows == writer->m_rows) {
+    if (row == 0) writer->m_buffer.FirstRowDecoded();
     writer->RowDecoded(std::size_t(row));
   }
   return MagickCore::MagickTrue;
@@ -96,10 +107,15 @@ bool RowsWhileDecoding::WriteBlock(std::size_t first, std::size_t count, std::ui
   return WriteBitmapBlock(m_fd, block, count * stride, at);
 }
 
-void RowsWhileDecoding::WriteRows() {
+void RowsWhileDecoding::WriteRows() noexcept {
   const std::size_t stride = BitmapRowStride(m_columns);
   const std::size_t rowsPerBlock = std::clamp<std::size_t>(kBitmapBlockBytes / stride, 1, m_rows);
-  std::vector<std::uint8_t> block(rowsPerBlock * stride, 0);  // padding stays zero
+  std::vector<std::uint8_t> block;
+  try {
+    block.assign(rowsPerBlock * stride, 0);  // padding stays zero
+  } catch (const std::bad_alloc&) {
+    return;  // no rows written: the caller writes the usual way
+  }
   for (std::size_t first = 0; first < m_rows; first += rowsPerBlock) {
     const std::size_t count = std::min(rowsPerBlock, m_rows - first);
     if (!WaitForDecodedRows(first + count) || !WriteBlock(first, count, block.data())) {

@@ -8,7 +8,8 @@
 // of finished rows into the file's bytes at the block's place in the file.
 // Whether the memory it read really held the picture is checked once the
 // decode has ended: when it did not, Finish() says so and the caller writes
-// the file the usual way, from its start.
+// the file the usual way, from its start. So it does when the thread cannot
+// start: the object then watches nothing.
 //
 // Threading: made, watching and finished on the conversion's thread; the
 // rows are written on the object's own thread.
@@ -29,22 +30,25 @@ class RowsWhileDecoding {
  public:
   // For a `columns` x `rows` photo whose rows go into `fd` from `rowsStart` on.
   RowsWhileDecoding(int fd, std::size_t columns, std::size_t rows, off_t rowsStart);
-  // Stops the thread, and the reports, if Finish() was not called.
+  // Stops the thread, and the reports, if Finish() was not called; the image
+  // keeps no report to this object, whether its read worked or not.
   ~RowsWhileDecoding();
   RowsWhileDecoding(const RowsWhileDecoding&) = delete;
   RowsWhileDecoding& operator=(const RowsWhileDecoding&) = delete;
 
-  // Has the library report here what it decodes into `image`, until Finish().
+  // Has the library report here what it decodes into `image`, until Finish();
+  // nothing when the thread did not start. `image` outlives this object.
   void Watch(Magick::Image& image);
-  // After the read into the watched image: true when every row of it is in the
-  // file, taken from its own pixels.
+  // After the read into the watched image, whether it worked or not: true when
+  // every row of it is in the file, taken from its own pixels.
   bool Finish();
 
  private:
   static MagickCore::MagickBooleanType OnProgress(const char* tag, MagickCore::MagickOffsetType row,
-                                                  MagickCore::MagickSizeType rows, void* self);
+                                                  MagickCore::MagickSizeType rows,
+                                                  void* self) noexcept;
   void RowDecoded(std::size_t row);
-  void WriteRows();
+  void WriteRows() noexcept;
   bool WaitForDecodedRows(std::size_t count);
   bool WriteBlock(std::size_t first, std::size_t count, std::uint8_t* block);
   void StopWatching();

@@ -14,15 +14,16 @@
 #include <cstdlib>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/winapi/paths.h"
 #include "platform/winapi/process_temporary_folder.h"
+#include "rotation/pictures/helper_threads.h"
 #include "rotation/pictures/image_library.h"
 #include "rotation/wallpaper_bitmap.h"
+#include "tests/support/bitmap_bytes.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/test_pictures.h"
 
@@ -30,6 +31,7 @@ namespace {
 
 using testing_support::MakeJpegBytes;
 using testing_support::MakePngBytes;
+using testing_support::ReadAll;
 using testing_support::ScopedEnvironment;
 using testing_support::TempTree;
 
@@ -40,11 +42,6 @@ struct BitmapFacts {
   double xPixelsPerInch;
   double yPixelsPerInch;
 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // From the file's bytes, so that the path means nothing to the library.
 BitmapFacts ReadBack(const std::string& path) {
@@ -159,6 +156,52 @@ TEST_F(BitmapConversionTest, BadPicturesFailAndLeaveTheOldBitmapAlone) {
   }
 }
 
+// A file that may not grow to the bitmap's size (a full quota, say): the try
+// fails however the bitmap is written, and the old one stays whole, alone.
+// The colour photo's rows, written while it decodes, stop at once, and the
+// usual rows stop in their second block; the grey picture's encoder fails.
+TEST_F(BitmapConversionTest, AFileThatCannotGrowFailsTheTryAndKeepsTheOldBitmap) {
+  ASSERT_TRUE(ConvertPictureToBitmap(m_tree.AddFile("in/good.jpg", MakeJpegBytes(11, 7)),
+                                     Bitmap()));
+  const std::string old = ReadAll(Bitmap());
+  struct Case {
+    const char* what;
+    std::string picture;
+    rlim_t limit;
+  };
+  for (const Case& c : {
+           // 1 MiB blocks of 349 rows of 3000 bytes, after a header of at most 138.
+           Case{"colour photo", MakeJpegBytes(1000, 800), 1'100'000},
+           // A table of colours and rows run-length coded: some 9 KB.
+           Case{"grey picture", testing_support::MakeGreyJpegBytes(1000, 800), 4096},
+       }) {
+    const std::string picture = m_tree.AddFile("in/big.jpg", c.picture);
+    {
+      const testing_support::ScopedFileSizeLimit growth(c.limit);
+      EXPECT_FALSE(ConvertPictureToBitmap(picture, Bitmap())) << c.what;
+    }
+    EXPECT_TRUE(ReadAll(Bitmap()) == old) << c.what;
+    EXPECT_EQ(FolderContent(m_tree.Path("out/windows")),
+              std::vector<std::string>{"zidovarer.bmp"})
+        << c.what;
+  }
+}
+
+// Without threads to spare (for the rows written while the picture decodes,
+// for faulting a big buffer's pages in), the conversion writes the same
+// bitmap the usual way.
+TEST_F(BitmapConversionTest, WithoutHelperThreadsTheBitmapIsTheSame) {
+  const std::string picture = m_tree.AddFile("in/a.jpg", MakeJpegBytes(1600, 1000));
+  ASSERT_TRUE(ConvertPictureToBitmap(picture, Bitmap()));
+  const std::string usual = ReadAll(Bitmap());
+
+  const HelperThreadsRefused refused;
+  ASSERT_TRUE(ConvertPictureToBitmap(picture, Bitmap()));
+
+  EXPECT_GE(refused.Refusals(), 2) << "the writer's start and the pixel buffer's warmer";
+  EXPECT_TRUE(ReadAll(Bitmap()) == usual);
+}
+
 TEST_F(BitmapConversionTest, NonRegularFilesAreRefusedWithoutBlocking) {
   std::string fifo = m_tree.Path("in/pipe.jpg");
   std::filesystem::create_directories(m_tree.Path("in"));
@@ -207,11 +250,7 @@ TEST_F(BitmapConversionTest, PolicyAgainstDescriptorNamesGivesTheSameBitmap) {
   ASSERT_TRUE(ConvertPictureToBitmap(picture, Bitmap()));
   const std::string direct = ReadAll(Bitmap());
 
-  MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-  MagickCore::SetMagickSecurityPolicy(
-      "<policymap><policy domain=\"path\" rights=\"none\" pattern=\"/proc/*\"/></policymap>",
-      exception);
-  MagickCore::DestroyExceptionInfo(exception);
+  testing_support::ForbidDescriptorNamesToTheLibrary();
   ASSERT_TRUE(ConvertPictureToBitmap(picture, Bitmap()));
 
   EXPECT_EQ(ReadAll(Bitmap()), direct);

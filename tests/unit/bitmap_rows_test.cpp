@@ -9,28 +9,38 @@
 
 #include <Magick++.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "rotation/pictures/bitmap_conversion.h"
 #include "platform/winapi/process_temporary_folder.h"
 #include "rotation/pictures/image_library.h"
 #include "rotation/pictures/rows_while_decoding.h"
+#include "tests/support/bitmap_bytes.h"
+#include "tests/support/library_threads.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
+using testing_support::EncodersBitmap;
+using testing_support::PrepareForBitmap;
+using testing_support::ReadAll;
+using testing_support::ScopedLibraryThreads;
 using testing_support::TempTree;
 
 enum class Kind { Colour, ColourProgressive, ColourWithProfile, Grey, Cmyk };
 
+// The library's thread count for most pictures: its tables (64 bytes) have
+// the size of none of their pixel buffers.
+constexpr int kUsualThreads = 4;
+
 struct PictureCase {
-  const char* name;
+  std::string name;
   Kind kind;
   std::size_t width, height;
   BitmapRowsResult way;
   bool whileDecoding;  // the conversion writes the rows while the picture decodes
+  int threads = kUsualThreads;  // the library's, pinned for the picture
 };
 
 void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
@@ -68,12 +78,6 @@ std::string MakeJpeg(const PictureCase& c) {
   return std::string(static_cast<const char*>(blob.data()), blob.length());
 }
 
-void PrepareForBitmap(Magick::Image& image) {
-  image.resolutionUnits(Magick::PixelsPerInchResolution);
-  image.density(Magick::Geometry(72, 72));
-  image.magick("BMP");
-}
-
 // The picture as the converter holds it before writing: decoded, 72 dpi, BMP.
 Magick::Image Decoded(const std::string& jpeg) {
   Magick::Image image;
@@ -81,18 +85,6 @@ Magick::Image Decoded(const std::string& jpeg) {
   image.read(Magick::Blob(jpeg.data(), jpeg.size()));
   PrepareForBitmap(image);
   return image;
-}
-
-std::string EncodersBitmap(const Magick::Image& decoded) {
-  Magick::Image copy(decoded);
-  Magick::Blob blob;
-  copy.write(&blob);
-  return std::string(static_cast<const char*>(blob.data()), blob.length());
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 class BitmapRowsTest : public testing::TestWithParam<PictureCase> {
@@ -105,6 +97,7 @@ class BitmapRowsTest : public testing::TestWithParam<PictureCase> {
 
 TEST_P(BitmapRowsTest, WritesTheEncodersBytesOrLeavesThePictureToIt) {
   const PictureCase& c = GetParam();
+  const ScopedLibraryThreads threads(c.threads);
   const std::string jpeg = MakeJpeg(c);
   const Magick::Image decoded = Decoded(jpeg);
   const std::string expected = EncodersBitmap(decoded);
@@ -137,6 +130,7 @@ TEST_P(BitmapRowsTest, WritesTheEncodersBytesOrLeavesThePictureToIt) {
 // library decodes, then the header. Which pictures take it, and the same bytes.
 TEST_P(BitmapRowsTest, RowsWrittenWhileDecodingAreTheEncodersBytes) {
   const PictureCase& c = GetParam();
+  const ScopedLibraryThreads threads(c.threads);
   const std::string jpeg = MakeJpeg(c);
   const std::string path = m_tree.Path("early.bmp");
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -169,22 +163,33 @@ constexpr auto kUnsuitable = BitmapRowsResult::Unsuitable;
 
 // Widths of every remainder by four (rows padded by 0 to 3 bytes), pictures of
 // one row and one column, and rows across several of the writer's blocks.
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, BitmapRowsTest,
-    testing::Values(PictureCase{"Colour1x1", Kind::Colour, 1, 1, kWritten, true},
-                    PictureCase{"Colour1x9", Kind::Colour, 1, 9, kWritten, true},
-                    PictureCase{"Colour2x3", Kind::Colour, 2, 3, kWritten, true},
-                    PictureCase{"Colour3x1", Kind::Colour, 3, 1, kWritten, true},
-                    PictureCase{"Colour4x5", Kind::Colour, 4, 5, kWritten, true},
-                    PictureCase{"Colour37x23", Kind::Colour, 37, 23, kWritten, true},
-                    PictureCase{"Colour2001x700", Kind::Colour, 2001, 700, kWritten, true},
-                    PictureCase{"Colour1500x1002", Kind::Colour, 1500, 1002, kWritten, true},
-                    PictureCase{"Progressive999x333", Kind::ColourProgressive, 999, 333,
-                                kWritten, true},
-                    PictureCase{"ColourWithProfile33x17", Kind::ColourWithProfile, 33, 17,
-                                kWritten, true},
-                    PictureCase{"Grey35x21", Kind::Grey, 35, 21, kUnsuitable, false},
-                    PictureCase{"Cmyk31x19", Kind::Cmyk, 31, 19, kUnsuitable, false}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+std::vector<PictureCase> Pictures() {
+  std::vector<PictureCase> pictures = {
+      {"Colour1x1", Kind::Colour, 1, 1, kWritten, true},
+      {"Colour1x9", Kind::Colour, 1, 9, kWritten, true},
+      {"Colour2x3", Kind::Colour, 2, 3, kWritten, true},
+      {"Colour3x1", Kind::Colour, 3, 1, kWritten, true},
+      {"Colour4x5", Kind::Colour, 4, 5, kWritten, true},
+      {"Colour37x23", Kind::Colour, 37, 23, kWritten, true},
+      {"Colour2001x700", Kind::Colour, 2001, 700, kWritten, true},
+      {"Colour1500x1002", Kind::Colour, 1500, 1002, kWritten, true},
+      {"Progressive999x333", Kind::ColourProgressive, 999, 333, kWritten, true},
+      {"ColourWithProfile33x17", Kind::ColourWithProfile, 33, 17, kWritten, true},
+      {"Grey35x21", Kind::Grey, 35, 21, kUnsuitable, false},
+      {"Cmyk31x19", Kind::Cmyk, 31, 19, kUnsuitable, false},
+  };
+  // A picture of 2 x N pixels has the size of the table the library makes for
+  // N threads, along with the picture, on the decoding thread: the rows writer
+  // cannot tell the two apart and leaves the picture to the usual way.
+  for (int n = 1; n <= 16; ++n) {
+    const std::string size = "2x" + std::to_string(n);
+    pictures.push_back({"Colour" + size + "On" + std::to_string(n) + "Threads", Kind::Colour, 2,
+                        std::size_t(n), kWritten, false, n});
+  }
+  return pictures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BitmapRowsTest, testing::ValuesIn(Pictures()),
+                         [](const auto& testCase) { return testCase.param.name; });
 
 }  // namespace

@@ -11,7 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "rotation/pictures/helper_threads.h"
+
 namespace {
+
+// The library's C code calls them: nothing may be thrown through it.
+static_assert(noexcept(AcquireImageBuffer(1, 64)));
+static_assert(noexcept(ReleaseImageBuffer(nullptr)));
 
 struct BufferCase {
   std::size_t size;
@@ -106,6 +112,19 @@ TEST(ImageBufferTest, BigBufferIsFaultedInAheadOfUse) {
     std::this_thread::yield();
   }
   EXPECT_EQ(ResidentPages(buffer, kSize), pages);
+  ReleaseImageBuffer(buffer);
+}
+
+// Without a thread to fault its pages in, a big buffer is a plain aligned
+// allocation (not on a huge-page boundary), as whole and as freeable.
+TEST(ImageBufferTest, BigBufferWithoutAWarmingThreadIsAPlainAllocation) {
+  const HelperThreadsRefused refused;
+  void* buffer = AcquireImageBuffer(kHugePageBufferBytes * 2, 64);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(refused.Refusals(), 1) << "the warmer's start";
+  EXPECT_TRUE(IsAlignedTo(buffer, 64));
+  EXPECT_FALSE(IsAlignedTo(buffer, std::size_t{2} << 20));
+  ExpectWholeBufferUsable(buffer, kHugePageBufferBytes * 2);
   ReleaseImageBuffer(buffer);
 }
 

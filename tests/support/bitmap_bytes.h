@@ -1,0 +1,44 @@
+// A file's bytes, and the image library's own BMP of a picture, for tests
+// that compare the bitmaps Brelo writes with the encoder's; and a policy
+// that keeps the encoder from opening the file by its descriptor's name.
+#pragma once
+
+#include <Magick++.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace testing_support {
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// What the conversion sets before it writes a bitmap: 72 dpi, BMP.
+inline void PrepareForBitmap(Magick::Image& image) {
+  image.resolutionUnits(Magick::PixelsPerInchResolution);
+  image.density(Magick::Geometry(72, 72));
+  image.magick("BMP");
+}
+
+// The encoder's file of `image`, whose format is set already.
+inline std::string EncodersBitmap(const Magick::Image& image) {
+  Magick::Image copy(image);
+  Magick::Blob blob;
+  copy.write(&blob);
+  return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+// As a system policy may: the conversion then encodes the bitmap in memory.
+// The policy stays for the rest of the process.
+inline void ForbidDescriptorNamesToTheLibrary() {
+  MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+  MagickCore::SetMagickSecurityPolicy(
+      "<policymap><policy domain=\"path\" rights=\"none\" pattern=\"/proc/*\"/></policymap>",
+      exception);
+  MagickCore::DestroyExceptionInfo(exception);
+}
+
+}  // namespace testing_support
