@@ -80,7 +80,9 @@ std::string UserDataDir() {
   return XdgDir("XDG_DATA_HOME", ".local/share") + "/" + host::Identity().fileName;
 }
 
-std::string UserCacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache") + "/brelo"; }
+std::string UserCacheDir() {
+  return XdgDir("XDG_CACHE_HOME", ".cache") + "/" + host::Identity().fileName;
+}
 
 bool EnsureParentDirectory(const std::string& path) {
   const std::size_t lastSlash = path.find_last_of('/');

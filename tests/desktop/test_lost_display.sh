@@ -1,14 +1,31 @@
 #!/bin/bash
 # When the X server goes away under it, Brelo ends at once with status 1 and
-# one line on stderr, even while its worker is converting a large picture:
-# no crash on the way out.
+# says that its display connection broke, even while its worker is converting
+# a large picture: no crash on the way out. What else Qt prints on the way
+# (a warning that shared memory could not be had, on a machine short of it)
+# is Qt's business; only a sign of a crash fails the test.
 set -u
 brelo=$(realpath "$1")
 here=$(dirname "$0")
 source "$here/desktop_helpers.sh"
 
+# ended_by_loss STATUS STDERR_FILE: Brelo ended the way a lost display ends
+# it: status 1 (an abort or a fault ends with 128 + its signal), the line that
+# says the connection broke, no fatal message from Qt and no word of a crash
+# from the C++ or C library.
+ended_by_loss() {
+  local status=$1 err=$2
+  [ "$status" -eq 1 ] || { echo "exit status $status" >&2; return 1; }
+  grep -q '^warning: The X11 connection broke' "$err" ||
+    { echo "no line saying the display was lost" >&2; return 1; }
+  ! grep -Eiq '^fatal:|abort|core dump|terminate called|segmentation fault|double free|corrupt' "$err" ||
+    { echo "a crash on the way out" >&2; return 1; }
+}
+
 make_work_folder
 export QT_QPA_PLATFORM=xcb
+# Each of Qt's messages starts with its kind, so a fatal one is known as such.
+export QT_MESSAGE_PATTERN='%{type}: %{message}'
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION
 mkdir -p "$work/pictures"
 convert -size 6000x4000 gradient:red-blue "$work/pictures/large.jpg" || fail "cannot make the picture"
@@ -30,9 +47,7 @@ for round in 1 2; do
   status=$?
   brelo_pid=
   stop_desktop
-  [ "$status" -eq 1 ] || fail "round $round: exit status $status: $(cat "$work/brelo.err")"
-  lines=$(grep -v '^QStandardPaths' "$work/brelo.err" | grep -c .)
-  [ "$lines" -eq 1 ] || fail "round $round: $lines lines on stderr: $(cat "$work/brelo.err")"
+  ended_by_loss "$status" "$work/brelo.err" || fail "round $round: $(cat "$work/brelo.err")"
   echo "round $round: status 1, stderr: $(cat "$work/brelo.err")"
 done
 echo "PASS"

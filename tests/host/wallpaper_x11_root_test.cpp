@@ -175,7 +175,7 @@ void ExpectScreenShows(const XServer& server, const QColor& colour) {
 // in the X server, one for each pixmap made of it.
 int SharedPictureMappings(qint64 pid) {
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  const std::string name = std::string("/memfd:") + kSharedPictureName;
+  const std::string name = "/memfd:" + SharedPictureName();
   int count = 0;
   for (std::string line; std::getline(maps, line);) {
     if (line.find(name) != std::string::npos) ++count;

@@ -1,14 +1,15 @@
 #!/bin/bash
 # cmake --install lays out the program with its menu and autostart entries,
-# theme icons, metainfo and manual page, and each passes its validator.
+# theme icons, metainfo and manual page, and each passes its validator. The
+# installed program, run from its prefix, loads its module and converts a
+# picture with it, whatever the build type.
 set -u
-build=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+build=$(realpath "$1")
+# The desktop tests' helpers, and the programs they use, built beside the tests.
+DESKTOP_TOOLS=$build/tests
+source "$(dirname "$0")/../desktop/desktop_helpers.sh"
+make_work_folder
+trap work_cleanup EXIT
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
@@ -34,10 +35,20 @@ done
 printf '%s\n' "${expected[@]}" | sort >"$work/expected"
 diff -u "$work/expected" "$work/installed" || fail "the install tree differs from the list above"
 [ -x "$prefix/bin/brelo" ] || fail "bin/brelo is not executable"
-# The program looks for its module at this path from its own folder.
-from_program=$(strings "$prefix/bin/brelo" | grep -m1 '^\.\./.*/brelo-pictures\.so$')
-[ "$(realpath -m "$prefix/bin/$from_program")" = "$(realpath "$prefix/$module")" ] ||
-  fail "the program looks for its module at bin/$from_program, installed at $module"
+
+# Run from its prefix, where no module lies beside it, the program finds the
+# installed one: the module is mapped from there, and the picture it
+# converted shows on a virtual desktop.
+start_root_window_desktop
+make_pictures
+brelo="$prefix/bin/brelo"
+start_brelo "$PICTURES"
+wait_for 60 screen_shows red ||
+  fail "the installed program showed no picture: $(cat "$work/brelo.err")"
+grep -qF " $(realpath "$prefix/$module")" "/proc/$brelo_pid/maps" ||
+  fail "the installed program did not load $module: $(cat "$work/brelo.err")"
+end_brelo_with_sigterm
+stop_desktop
 
 # Each PNG is the size its folder says, with a transparent corner.
 for size in 16 22 24 32 48 64 128 256; do

@@ -87,14 +87,18 @@ TEST_F(PathsTest, XdgVariablesWithTheirDefaults) {
 TEST_F(PathsTest, FoldersAreNamedByTheInstalledIdentity) {
   ScopedEnv config("XDG_CONFIG_HOME", m_root + "/xdg");
   ScopedEnv data("XDG_DATA_HOME", m_root + "/xdg-data");
+  ScopedEnv cache("XDG_CACHE_HOME", m_root + "/xdg-cache");
   const host::ProgramIdentity before = host::Identity();
   host::InstallIdentity({"Other", "org.example.Other", "other", "SOFTWARE\\Example\\Other"});
   const std::string configDir = winapi::UserConfigDir();
+  const std::string cacheDir = winapi::UserCacheDir();
   const std::string drivePath = winapi::HostPathFor("c:/windows/x.bmp");
   host::InstallIdentity(before);
   EXPECT_EQ(configDir, m_root + "/xdg/other");
+  EXPECT_EQ(cacheDir, m_root + "/xdg-cache/other");
   EXPECT_EQ(drivePath, m_root + "/xdg-data/other/drive_c/windows/x.bmp");
   EXPECT_EQ(winapi::UserConfigDir(), m_root + "/xdg/brelo");
+  EXPECT_EQ(winapi::UserCacheDir(), m_root + "/xdg-cache/brelo");
 }
 
 TEST_F(PathsTest, ParentBelowAFileCannotBeCreated) {

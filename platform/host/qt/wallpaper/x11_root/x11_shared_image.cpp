@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "platform/host/program_identity.h"
+
 namespace host::qt {
 namespace {
 
@@ -46,7 +48,7 @@ bool ServerMakesPixmapsOfMemoryFiles(xcb_connection_t* connection) {
 // A memory file of exactly `size` bytes that neither side can shrink: the
 // server would fault on pages cut off under its mapping.
 int MakeMemoryFile(std::size_t size) {
-  const int fd = memfd_create(kSharedPictureName, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  const int fd = memfd_create(SharedPictureName().c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return -1;
   if (ftruncate(fd, off_t(size)) != 0 ||
       fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
@@ -57,6 +59,8 @@ int MakeMemoryFile(std::size_t size) {
 }
 
 }  // namespace
+
+std::string SharedPictureName() { return std::string(Identity().fileName) + "-root-picture"; }
 
 SharedPicture::SharedPicture(xcb_connection_t* connection, int width, int height,
                              std::size_t bytesPerRow)

@@ -19,12 +19,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace host::qt {
 
 // The name the memory file carries, seen in /proc/<pid>/maps of each process
-// that maps it (the X server's included, for as long as the pixmap lives).
-inline constexpr char kSharedPictureName[] = "brelo-root-picture";
+// that maps it (the X server's included, for as long as the pixmap lives):
+// the program's file name from its identity, then "-root-picture".
+std::string SharedPictureName();
 
 class SharedPicture {
  public:
