@@ -28,6 +28,7 @@
 #include "bench/recording_reporter.h"
 #include "rotation/pictures/bitmap_conversion.h"
 #include "rotation/pictures/bitmap_rows.h"
+#include "rotation/pictures/library_generation.h"
 #include "platform/winapi/process_temporary_folder.h"
 #include "rotation/pictures/image_library.h"
 #include "rotation/picture_file.h"
@@ -108,7 +109,7 @@ Magick::Image DecodedForBitmap() {
   image.magick("JPEG");
   image.read(PictureBlob());
   image.resolutionUnits(Magick::PixelsPerInchResolution);
-  image.density(Magick::Geometry(72, 72));
+  SetDensity(image, kBitmapPixelsPerInch);
   image.magick("BMP");
   return image;
 }

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "rotation/pictures/bitmap_rows.h"
+#include "rotation/pictures/library_generation.h"
+
 namespace {
 
 constexpr std::size_t kFileHeaderBytes = 14;
@@ -58,13 +61,12 @@ std::optional<std::string> EncodeCorner(const Magick::Image& image) {
 // The top-left pixel as the row writer exports it: blue, green, red.
 std::optional<std::string> CornerPixel(const Magick::Image& image) {
   MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-  const MagickCore::PixelPacket* pixel =
-      MagickCore::GetVirtualPixels(image.constImage(), 0, 0, 1, 1, exception);
+  const PixelSample* pixel = VirtualPixels(image.constImage(), 0, 0, 1, 1, exception);
   MagickCore::DestroyExceptionInfo(exception);
   if (pixel == nullptr) return std::nullopt;
-  return std::string{char(MagickCore::ScaleQuantumToChar(pixel->blue)),
-                     char(MagickCore::ScaleQuantumToChar(pixel->green)),
-                     char(MagickCore::ScaleQuantumToChar(pixel->red))};
+  std::string bgr(kBitmapBytesPerPixel, '\0');
+  PixelsToBgrBytes(pixel, LayoutOf(image.constImage()), 1, reinterpret_cast<std::uint8_t*>(bgr.data()));
+  return bgr;
 }
 
 // The frame around the corner pixel's file; nothing when that file holds
@@ -125,7 +127,7 @@ std::size_t UsualBitmapHeaderBytes() {
     // alpha, profiles skipped; prepared as the conversion prepares it.
     Magick::Image photo(Magick::Geometry(1, 1), Magick::Color("#204060"));
     photo.resolutionUnits(Magick::PixelsPerInchResolution);
-    photo.density(Magick::Geometry(72, 72));
+    SetDensity(photo, kBitmapPixelsPerInch);
     photo.magick("BMP");
     const std::optional<std::string> corner = EncodeCorner(photo);
     return corner ? std::size_t{U32(*corner, kPixelOffsetAt)} : std::size_t{0};

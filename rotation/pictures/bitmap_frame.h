@@ -15,6 +15,8 @@
 #include <string>
 
 inline constexpr std::size_t kBitmapBytesPerPixel = 3;
+// The resolution every bitmap is stored with.
+inline constexpr double kBitmapPixelsPerInch = 72;
 
 // A row's bytes in the file: three a pixel, padded to a multiple of four.
 constexpr std::size_t BitmapRowStride(std::size_t columns) {

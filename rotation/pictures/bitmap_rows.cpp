@@ -18,46 +18,86 @@
 
 namespace {
 
-// Whether the library's pixels are four 16-bit channels, blue first: the
-// layout the vector conversion below reads.
-#if defined(MAGICK_PIXEL_BGRA)
-constexpr bool kBlueFirst = true;
-#else
-constexpr bool kBlueFirst = false;
+constexpr bool kSixteenBitSamples = std::is_same_v<PixelSample, std::uint16_t>;
+
+std::uint8_t SampleToByte(PixelSample sample) { return MagickCore::ScaleQuantumToChar(sample); }
+
+#if defined(__SSE2__)
+// The library's ((q + 128) - ((q + 128) >> 8)) >> 8 in 16-bit lanes: the sum
+// saturates only where the result is 255 either way.
+__m128i SixteenBitSamplesToBytes(__m128i samples) {
+  const __m128i sum = _mm_adds_epu16(samples, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_sub_epi16(sum, _mm_srli_epi16(sum, 8)), 8);
+}
+
+__m128i LoadSamples(const PixelSample* samples) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
+}
+
+// Pixels of four 16-bit samples, blue first (generation 6): four at a time.
+// Each pixel is stored with a fourth byte that the next pixel overwrites, so
+// the loop leaves at least one pixel to the caller's exact loop.
+std::size_t BgraPixelsToBgrBytes(const PixelSample* pixel, std::size_t count, std::uint8_t* out) {
+  alignas(16) std::uint8_t bgra[16];
+  std::size_t done = 0;
+  for (; done + 4 < count; done += 4) {
+    const PixelSample* source = pixel + 4 * done;
+    const __m128i bytes = _mm_packus_epi16(SixteenBitSamplesToBytes(LoadSamples(source)),
+                                           SixteenBitSamplesToBytes(LoadSamples(source + 8)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bgra), bytes);
+    for (int i = 0; i < 4; ++i) std::memcpy(out + 3 * i, bgra + 4 * i, 4);
+    out += 12;
+  }
+  return done;
+}
+
+// Pixels of three 16-bit samples, red first (generation 7): eight at a time,
+// scaled as vectors, then turned from red-first to blue-first bytes.
+std::size_t RgbPixelsToBgrBytes(const PixelSample* pixel, std::size_t count, std::uint8_t* out) {
+  alignas(16) std::uint8_t rgb[32];
+  std::size_t done = 0;
+  for (; done + 8 <= count; done += 8) {
+    const PixelSample* source = pixel + 3 * done;
+    const __m128i first = _mm_packus_epi16(SixteenBitSamplesToBytes(LoadSamples(source)),
+                                           SixteenBitSamplesToBytes(LoadSamples(source + 8)));
+    const __m128i last = SixteenBitSamplesToBytes(LoadSamples(source + 16));
+    _mm_store_si128(reinterpret_cast<__m128i*>(rgb), first);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rgb + 16), _mm_packus_epi16(last, last));
+    for (int i = 0; i < 8; ++i) {
+      out[0] = rgb[3 * i + 2];
+      out[1] = rgb[3 * i + 1];
+      out[2] = rgb[3 * i];
+      out += 3;
+    }
+  }
+  return done;
+}
 #endif
-constexpr bool kSixteenBitBgra = std::is_same_v<MagickCore::Quantum, std::uint16_t> &&
-                                 kBlueFirst && sizeof(MagickCore::PixelPacket) == 8;
+
+// The pixels the vector loops above can take, from the start of the run.
+std::size_t FastPixelsToBgrBytes(const PixelSample* pixel, const PixelLayout& layout,
+                                 std::size_t count, std::uint8_t* out) {
+#if defined(__SSE2__)
+  if constexpr (kSixteenBitSamples) {
+    if (layout == PixelLayout{4, 2, 1, 0}) return BgraPixelsToBgrBytes(pixel, count, out);
+    if (layout == PixelLayout{3, 0, 1, 2}) return RgbPixelsToBgrBytes(pixel, count, out);
+  }
+#endif
+  (void)pixel, (void)layout, (void)count, (void)out;
+  return 0;
+}
 
 }  // namespace
 
-void PixelsToBgrBytes(const MagickCore::PixelPacket* pixel, std::size_t count, std::uint8_t* out) {
-  std::size_t done = 0;
-#if defined(__SSE2__)
-  if constexpr (kSixteenBitBgra) {
-    // The library's ((q + 128) - ((q + 128) >> 8)) >> 8 in 16-bit lanes: the
-    // sum saturates only where the result is 255 either way.
-    const __m128i half = _mm_set1_epi16(128);
-    const auto scale = [&](__m128i q) {
-      const __m128i sum = _mm_adds_epu16(q, half);
-      return _mm_srli_epi16(_mm_sub_epi16(sum, _mm_srli_epi16(sum, 8)), 8);
-    };
-    alignas(16) std::uint8_t bgra[16];
-    // Each pixel is stored with a fourth byte that the next pixel overwrites:
-    // the loop leaves at least one pixel to the exact loop below.
-    for (; done + 4 < count; done += 4) {
-      const auto* source = reinterpret_cast<const __m128i*>(pixel + done);
-      const __m128i bytes = _mm_packus_epi16(scale(_mm_loadu_si128(source)),
-                                             scale(_mm_loadu_si128(source + 1)));
-      _mm_store_si128(reinterpret_cast<__m128i*>(bgra), bytes);
-      for (int i = 0; i < 4; ++i) std::memcpy(out + 3 * i, bgra + 4 * i, 4);
-      out += 12;
-    }
-  }
-#endif
-  for (; done < count; ++done) {
-    out[0] = MagickCore::ScaleQuantumToChar(pixel[done].blue);
-    out[1] = MagickCore::ScaleQuantumToChar(pixel[done].green);
-    out[2] = MagickCore::ScaleQuantumToChar(pixel[done].red);
+void PixelsToBgrBytes(const PixelSample* pixel, const PixelLayout& layout, std::size_t count,
+                      std::uint8_t* out) {
+  const std::size_t done = FastPixelsToBgrBytes(pixel, layout, count, out);
+  out += done * kBitmapBytesPerPixel;
+  for (const PixelSample* at = pixel + done * layout.samples; at != pixel + count * layout.samples;
+       at += layout.samples) {
+    out[0] = SampleToByte(at[layout.blue]);
+    out[1] = SampleToByte(at[layout.green]);
+    out[2] = SampleToByte(at[layout.red]);
     out += kBitmapBytesPerPixel;
   }
 }
@@ -82,8 +122,7 @@ bool WriteBitmapBlock(int fd, const void* data, std::size_t length, off_t offset
 
 bool HasPlainRows(const Magick::Image& image) {
   const MagickCore::Image* picture = image.constImage();
-  return picture->storage_class == MagickCore::DirectClass &&
-         picture->matte == MagickCore::MagickFalse &&
+  return picture->storage_class == MagickCore::DirectClass && !HasAlpha(picture) &&
          picture->colorspace == MagickCore::sRGBColorspace && image.columns() > 0 &&
          image.rows() > 0;
 }
@@ -96,7 +135,8 @@ class PixelReader {
  public:
   explicit PixelReader(const Magick::Image& image)
       : m_exception(MagickCore::AcquireExceptionInfo()),
-        m_view(MagickCore::AcquireVirtualCacheView(image.constImage(), m_exception)) {}
+        m_view(MagickCore::AcquireVirtualCacheView(image.constImage(), m_exception)),
+        m_layout(LayoutOf(image.constImage())) {}
   ~PixelReader() {
     if (m_view != nullptr) MagickCore::DestroyCacheView(m_view);
     MagickCore::DestroyExceptionInfo(m_exception);
@@ -107,16 +147,16 @@ class PixelReader {
   // The first `columns` pixels of row `y` as blue, green, red bytes.
   bool ExportRow(std::size_t y, std::size_t columns, std::uint8_t* destination) {
     if (m_view == nullptr) return false;
-    const MagickCore::PixelPacket* pixel =
-        MagickCore::GetCacheViewVirtualPixels(m_view, 0, ssize_t(y), columns, 1, m_exception);
+    const PixelSample* pixel = VirtualPixels(m_view, 0, ssize_t(y), columns, 1, m_exception);
     if (pixel == nullptr) return false;
-    PixelsToBgrBytes(pixel, columns, destination);
+    PixelsToBgrBytes(pixel, m_layout, columns, destination);
     return true;
   }
 
  private:
   MagickCore::ExceptionInfo* m_exception;
   MagickCore::CacheView* m_view;
+  const PixelLayout m_layout;
 };
 
 // The rows, bottom row first, in blocks written in the file's order.

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "rotation/pictures/bitmap_frame.h"
+#include "rotation/pictures/library_generation.h"
 
 enum class BitmapRowsResult {
   Written,     // the whole file, from its start
@@ -43,9 +44,10 @@ BitmapRowsResult WriteBitmapFrameAround(const Magick::Image& image, int fd, off_
 // no alpha): the only pictures written here.
 bool HasPlainRows(const Magick::Image& image);
 
-// `count` library pixels as blue, green, red bytes, each channel scaled
-// exactly as the library's exports and encoders scale it.
-void PixelsToBgrBytes(const MagickCore::PixelPacket* pixels, std::size_t count,
+// `count` library pixels laid out as `layout` says, as blue, green, red
+// bytes, each channel scaled exactly as the library's exports and encoders
+// scale it.
+void PixelsToBgrBytes(const PixelSample* pixels, const PixelLayout& layout, std::size_t count,
                       std::uint8_t* out);
 
 // Writes `length` bytes at `offset` and starts them on their way to the disk;

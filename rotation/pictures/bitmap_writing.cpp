@@ -8,6 +8,7 @@
 
 #include "rotation/pictures/bitmap_frame.h"
 #include "rotation/pictures/bitmap_rows.h"
+#include "rotation/pictures/library_generation.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool WriteBitmapThroughMemory(Magick::Image& image, int fd) {
 // decoder kept).
 void PrepareForBitmap(Magick::Image& image) {
   image.resolutionUnits(Magick::PixelsPerInchResolution);
-  image.density(Magick::Geometry(72, 72));
+  SetDensity(image, kBitmapPixelsPerInch);
   image.strip();
   image.magick(kBitmapCoder);
 }

@@ -9,6 +9,7 @@
 #include "rotation/pictures/bitmap_frame.h"
 #include "rotation/pictures/bitmap_rows.h"
 #include "rotation/pictures/helper_threads.h"
+#include "rotation/pictures/library_generation.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ RowsWhileDecoding::RowsWhileDecoding(int fd, std::size_t columns, std::size_t ro
       m_columns(columns),
       m_rows(rows),
       m_rowsStart(rowsStart),
-      m_buffer(columns * rows * sizeof(MagickCore::PixelPacket)) {
+      m_buffer(PlainPhotoPixelBytes(columns, rows)) {
   try {
     m_writer = StartHelperThread([this] { WriteRows(); });
   } catch (const std::exception&) {
@@ -96,11 +97,14 @@ bool RowsWhileDecoding::WaitForDecodedRows(std::size_t count) {
 // Rows `first` .. `first + count - 1` from the top, into the file where they
 // belong: the file holds the bottom row first.
 bool RowsWhileDecoding::WriteBlock(std::size_t first, std::size_t count, std::uint8_t* block) {
-  const auto* pixels = static_cast<const MagickCore::PixelPacket*>(m_buffer.Lease());
+  const auto* pixels = static_cast<const PixelSample*>(m_buffer.Lease());
   if (pixels == nullptr) return false;
   const std::size_t stride = BitmapRowStride(m_columns);
+  const PixelLayout layout = PlainPhotoLayout();
+  const std::size_t rowSamples = m_columns * layout.samples;
   for (std::size_t i = 0; i < count; ++i) {
-    PixelsToBgrBytes(pixels + (first + i) * m_columns, m_columns, block + (count - 1 - i) * stride);
+    PixelsToBgrBytes(pixels + (first + i) * rowSamples, layout, m_columns,
+                     block + (count - 1 - i) * stride);
   }
   m_buffer.Unlease();
   const off_t at = m_rowsStart + off_t((m_rows - first - count) * stride);
@@ -125,20 +129,24 @@ void RowsWhileDecoding::WriteRows() noexcept {
   }
 }
 
-// The rows were read where the watch saw a buffer of the picture's size: they
-// are the picture's when its pixels, as the library now gives them, are there.
+// The rows were read where the watch saw a buffer of the picture's size, as
+// a colour photo's pixels are laid out: they are the picture's when its
+// pixels, as the library now gives them, are there and laid out so. (The
+// library's generation 7 may give a picture more channels than that.)
 bool RowsWhileDecoding::PixelsAreTheWatchedOnes(const Magick::Image& image) const {
   const void* held = m_buffer.Held();
   const MagickCore::Image* picture = image.constImage();
-  if (held == nullptr || picture->columns != m_columns || picture->rows != m_rows) return false;
+  const PixelLayout layout = PlainPhotoLayout();
+  if (held == nullptr || picture->columns != m_columns || picture->rows != m_rows ||
+      LayoutOf(picture) != layout) {
+    return false;
+  }
   MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-  const MagickCore::PixelPacket* top =
-      MagickCore::GetVirtualPixels(picture, 0, 0, m_columns, 1, exception);
-  const MagickCore::PixelPacket* bottom =
-      MagickCore::GetVirtualPixels(picture, 0, ssize_t(m_rows - 1), m_columns, 1, exception);
+  const PixelSample* top = VirtualPixels(picture, 0, 0, m_columns, 1, exception);
+  const PixelSample* bottom = VirtualPixels(picture, 0, ssize_t(m_rows - 1), m_columns, 1, exception);
   MagickCore::DestroyExceptionInfo(exception);
-  const auto* first = static_cast<const MagickCore::PixelPacket*>(held);
-  return top == first && bottom == first + (m_rows - 1) * m_columns;
+  const auto* first = static_cast<const PixelSample*>(held);
+  return top == first && bottom == first + (m_rows - 1) * m_columns * layout.samples;
 }
 
 bool RowsWhileDecoding::Finish() {

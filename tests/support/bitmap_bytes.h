@@ -9,6 +9,9 @@
 #include <iterator>
 #include <string>
 
+#include "rotation/pictures/bitmap_frame.h"
+#include "rotation/pictures/library_generation.h"
+
 namespace testing_support {
 
 inline std::string ReadAll(const std::string& path) {
@@ -19,7 +22,7 @@ inline std::string ReadAll(const std::string& path) {
 // What the conversion sets before it writes a bitmap: 72 dpi, BMP.
 inline void PrepareForBitmap(Magick::Image& image) {
   image.resolutionUnits(Magick::PixelsPerInchResolution);
-  image.density(Magick::Geometry(72, 72));
+  SetDensity(image, kBitmapPixelsPerInch);
   image.magick("BMP");
 }
 

@@ -62,10 +62,7 @@ std::string MakeJpeg(const PictureCase& c) {
     case Kind::ColourProgressive: image.interlaceType(Magick::PlaneInterlace); break;
     case Kind::ColourWithProfile: {
       const std::string bytes = ProfileBytes();
-      MagickCore::StringInfo* profile = MagickCore::AcquireStringInfo(bytes.size());
-      MagickCore::SetStringInfoDatum(profile, reinterpret_cast<const unsigned char*>(bytes.data()));
-      MagickCore::SetImageProfile(image.image(), "icc", profile);
-      MagickCore::DestroyStringInfo(profile);
+      image.profile("icc", Magick::Blob(bytes.data(), bytes.size()));
       break;
     }
     case Kind::Grey: image.colorSpace(Magick::GRAYColorspace); break;
