@@ -156,6 +156,29 @@ TEST_F(BitmapConversionTest, BadPicturesFailAndLeaveTheOldBitmapAlone) {
   }
 }
 
+// The sides Brelo takes are its own, whatever the system's policy allows:
+// Debian 13's allows twice Debian 12's, and a picture must pass or fail alike.
+TEST_F(BitmapConversionTest, SideLimitsAreBrelosOwnWhateverThePolicyAllows) {
+  // Pictures past the limit are the longest ones made with a header that
+  // claims more: the library makes none beyond its limit.
+  const std::string wide = MakeJpegBytes(16000, 24);
+  const std::string tall = MakeJpegBytes(24, 16000);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool converted;
+  };
+  for (const Case& c : {Case{"16000x24", wide, true}, Case{"24x16000", tall, true},
+                        Case{"16001x24", testing_support::WithClaimedSize(wide, 16001, 24), false},
+                        Case{"24x16001", testing_support::WithClaimedSize(tall, 24, 16001), false},
+                        Case{"32000x24", testing_support::WithClaimedSize(wide, 32000, 24), false}}) {
+    const std::string picture = m_tree.AddFile("in/long.jpg", c.bytes);
+    EXPECT_EQ(ConvertPictureToBitmap(picture, Bitmap()), c.converted) << c.what;
+  }
+  EXPECT_LE(Magick::ResourceLimits::area(), 128'000'000u);
+  EXPECT_LE(Magick::ResourceLimits::memory(), 256u << 20);
+}
+
 // A file that may not grow to the bitmap's size (a full quota, say): the try
 // fails however the bitmap is written, and the old one stays whole, alone.
 // The colour photo's rows, written while it decodes, stop at once, and the
