@@ -26,6 +26,21 @@ inline void PrepareForBitmap(Magick::Image& image) {
   image.magick("BMP");
 }
 
+// Attaches `bytes` to `image` as the profile `name`, unchecked, as a decoder
+// keeps what a file carries.
+inline void AttachProfileAsItIs(Magick::Image& image, const char* name, const std::string& bytes) {
+  MagickCore::StringInfo* profile = MagickCore::AcquireStringInfo(bytes.size());
+  MagickCore::SetStringInfoDatum(profile, reinterpret_cast<const unsigned char*>(bytes.data()));
+#if defined(BRELO_IMAGE_LIBRARY_7)
+  MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+  MagickCore::SetImageProfile(image.image(), name, profile, exception);
+  MagickCore::DestroyExceptionInfo(exception);
+#else
+  MagickCore::SetImageProfile(image.image(), name, profile);
+#endif
+  MagickCore::DestroyStringInfo(profile);
+}
+
 // The encoder's file of `image`, whose format is set already.
 inline std::string EncodersBitmap(const Magick::Image& image) {
   Magick::Image copy(image);

@@ -15,6 +15,7 @@
 #include "rotation/pictures/bitmap_conversion.h"
 #include "platform/winapi/process_temporary_folder.h"
 #include "rotation/pictures/image_library.h"
+#include "rotation/pictures/library_generation.h"
 #include "rotation/pictures/rows_while_decoding.h"
 #include "tests/support/bitmap_bytes.h"
 #include "tests/support/library_threads.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+using testing_support::AttachProfileAsItIs;
 using testing_support::EncodersBitmap;
 using testing_support::PrepareForBitmap;
 using testing_support::ReadAll;
@@ -61,8 +63,7 @@ std::string MakeJpeg(const PictureCase& c) {
     case Kind::Colour: break;
     case Kind::ColourProgressive: image.interlaceType(Magick::PlaneInterlace); break;
     case Kind::ColourWithProfile: {
-      const std::string bytes = ProfileBytes();
-      image.profile("icc", Magick::Blob(bytes.data(), bytes.size()));
+      AttachProfileAsItIs(image, "icc", ProfileBytes());
       break;
     }
     case Kind::Grey: image.colorSpace(Magick::GRAYColorspace); break;
@@ -175,13 +176,16 @@ std::vector<PictureCase> Pictures() {
       {"Grey35x21", Kind::Grey, 35, 21, kUnsuitable, false},
       {"Cmyk31x19", Kind::Cmyk, 31, 19, kUnsuitable, false},
   };
-  // A picture of 2 x N pixels has the size of the table the library makes for
-  // N threads, along with the picture, on the decoding thread: the rows writer
+  // The library makes a table of two pointers a thread along with the
+  // picture, on the decoding thread. Where the picture's pixels take as many
+  // bytes (2 x N pixels on N threads in the library's generation 6, whose
+  // pixels take 8 bytes; never in generation 7, whose take 6), the rows writer
   // cannot tell the two apart and leaves the picture to the usual way.
-  for (int n = 1; n <= 16; ++n) {
+  for (std::size_t n = 1; n <= 16; ++n) {
     const std::string size = "2x" + std::to_string(n);
-    pictures.push_back({"Colour" + size + "On" + std::to_string(n) + "Threads", Kind::Colour, 2,
-                        std::size_t(n), kWritten, false, n});
+    const bool sameSizeAsTheTable = PlainPhotoPixelBytes(2, n) == n * 2 * sizeof(void*);
+    pictures.push_back({"Colour" + size + "On" + std::to_string(n) + "Threads", Kind::Colour, 2, n,
+                        kWritten, !sameSizeAsTheTable, int(n)});
   }
   return pictures;
 }
