@@ -34,6 +34,9 @@ class QtDesktop {
   }
   ~QtDesktop() {
     winapi::PumpPendingMessages();
+    // Windows closed last are deleted now: left to the process's exit, Qt 6.8
+    // deletes them after its platform plugin is gone, and crashes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     host::Install(nullptr);
   }
   QtDesktop(const QtDesktop&) = delete;

@@ -110,7 +110,7 @@ TEST_F(SettingsCommandTest, MinutesOutsideOneTo71582AreRefusedWithTheFieldSelect
     EXPECT_EQ(boxes.back().icon, host::MessageBoxIcon::Warning);
     EXPECT_EQ(storedWhileTold, storedBefore) << "nothing is stored for a refused text";
     EXPECT_FALSE(wokenWhileTold);
-    const ScriptedDialogs::ShownDialog& closed = Dialogs().History().back();
+    const ScriptedDialogs::ShownDialog closed = Dialogs().History().back();
     EXPECT_EQ(closed.focusedId, IDC_ROTATE_MINUTES);
     EXPECT_EQ(closed.selections.at(IDC_ROTATE_MINUTES), (std::pair<int, int>{0, -1}))
         << "the whole field is selected to be typed over";
