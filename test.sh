@@ -11,6 +11,7 @@ cd "$BRELO_BUILD"
 ctest --output-on-failure -j"$(nproc)" "$@"
 # In CI the tests that find windows and open menus run again a few times: a
 # test that fails one run in ten blocks a landing one time in ten.
-if [ "${CI:-}" = "true" ]; then
+# BRELO_REPEATS=0 leaves them out.
+if [ "${CI:-}" = "true" ] && [ "${BRELO_REPEATS:-3}" != "0" ]; then
   ctest --output-on-failure -L windows --repeat until-fail:"${BRELO_REPEATS:-3}"
 fi

@@ -10,7 +10,7 @@ BRELO_BUILD="${BRELO_BUILD:-$BRELO_ROOT/build}"
 BUILD_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  libmagick++-6.q16-dev libglib2.0-dev libglib2.0-bin libxcb1-dev libxcb-shm0-dev
+  libmagick++-dev libglib2.0-dev libglib2.0-bin libxcb1-dev libxcb-shm0-dev
   libsm-dev libice-dev
   libxcb-randr0-dev libxcb-xinerama0-dev libxcb-damage0-dev libwayland-dev
   imagemagick fonts-dejavu-core qt6-wayland
@@ -44,9 +44,10 @@ DESKTOP_PACKAGES=(
   plasma-desktop kwin-x11
 )
 
-# True when the real-desktop tests should install and use whole desktops.
+# True when the real-desktop tests should install and use whole desktops:
+# in CI or when asked (BRELO_DESKTOPS=1), unless refused (BRELO_DESKTOPS=0).
 brelo_wants_desktops() {
-  [ "${CI:-}" = "true" ] || [ "${BRELO_DESKTOPS:-}" = "1" ]
+  [ "${BRELO_DESKTOPS:-}" != "0" ] && { [ "${CI:-}" = "true" ] || [ "${BRELO_DESKTOPS:-}" = "1" ]; }
 }
 
 brelo_missing_packages() {

@@ -562,14 +562,14 @@ root_pixmap_is_not() { [ "$(root_pixmap)" != "$1" ]; }
 # ---- Whole desktops, installed only when wanted -------------------------------------
 
 # require_desktop NAME COMMAND...: skips the test unless whole desktops are
-# wanted (CI=true or BRELO_DESKTOPS=1) and every COMMAND is installed (a
+# wanted (CI=true or BRELO_DESKTOPS=1, and not BRELO_DESKTOPS=0) and every COMMAND is installed (a
 # COMMAND that starts with / is a file or folder that must exist). In CI a
 # missing command is a broken install step, so it fails there instead of
 # hiding behind a skip.
 require_desktop() {
   local name=$1 missing=() command
   shift
-  if [ "${CI:-}" != "true" ] && [ "${BRELO_DESKTOPS:-}" != "1" ]; then
+  if [ "${BRELO_DESKTOPS:-}" = "0" ] || { [ "${CI:-}" != "true" ] && [ "${BRELO_DESKTOPS:-}" != "1" ]; }; then
     skip_test "$name is installed and tested only with CI=true or BRELO_DESKTOPS=1 (./test.sh then installs it)"
   fi
   for command in "$@"; do

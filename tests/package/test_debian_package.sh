@@ -25,7 +25,11 @@ depends=$(field Depends)
 echo "Depends: $depends"
 echo "Recommends: $(field Recommends)"
 echo "Suggests: $(field Suggests)"
-for library in libqt6widgets6 libqt6dbus6 libmagick++-6.q16 libglib2.0-0 libxcb1 libsm6 libice6 \
+# The image library's package is named after its generation: 6 on Debian 12, 7 on Debian 13.
+magick_library=$(dpkg-query -W -f='${Package}\n' 'libmagick++-*.q16-[0-9]*' 2>/dev/null |
+  grep -v -- '-dev$' | head -n 1)
+[ -n "$magick_library" ] || fail "no image library package installed"
+for library in libqt6widgets6 libqt6dbus6 "${magick_library%%:*}" libglib2.0-0 libxcb1 libsm6 libice6 \
   libwayland-client0 libc6 libstdc++6; do
   [[ ", $depends" == *", $library"* ]] || fail "Depends lacks $library"
 done
