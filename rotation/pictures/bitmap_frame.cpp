@@ -22,6 +22,9 @@ constexpr std::size_t kColourSpaceAt = kFileHeaderBytes + 56;
 constexpr std::size_t kProfileOffsetAt = kFileHeaderBytes + 112;  // from the info header's start
 constexpr std::size_t kProfileSizeAt = kFileHeaderBytes + 116;
 constexpr std::uint32_t kProfileEmbedded = 0x4d424544;  // 'MBED'
+constexpr std::uint32_t kStandardRgb = 0x73524742;      // 'sRGB'
+constexpr std::size_t kEndPointsAt = kColourSpaceAt + 4;
+constexpr std::size_t kEndPointsBytes = 36;  // three points of three coordinates
 
 std::uint32_t U32(const std::string& bytes, std::size_t at) {
   const auto byte = [&](std::size_t i) { return std::uint32_t(std::uint8_t(bytes[at + i])); };
@@ -76,6 +79,7 @@ std::optional<BitmapFrame> CornerFrame(const std::string& corner) {
   const std::uint32_t infoSize = U32(corner, kInfoSizeAt);
   BitmapFrame frame;
   frame.header = corner.substr(0, pixelOffset);
+  ClearUnusedEndPoints(frame.header);
   frame.trailer = corner.substr(pixelOffset + BitmapRowStride(1));
   frame.embeddedProfile = infoSize == 124 && U32(corner, kColourSpaceAt) == kProfileEmbedded;
   if (frame.embeddedProfile ? U32(corner, kProfileOffsetAt) != infoSize + BitmapRowStride(1) ||
@@ -105,6 +109,16 @@ bool SizeFrame(BitmapFrame& frame, std::size_t columns, std::size_t rows) {
 }
 
 }  // namespace
+
+void ClearUnusedEndPoints(std::string& header) {
+  if (header.size() < kEndPointsAt + kEndPointsBytes || header[0] != 'B' || header[1] != 'M') return;
+  const std::uint32_t infoSize = U32(header, kInfoSizeAt);
+  if ((infoSize == 108 || infoSize == 124) && U32(header, kColourSpaceAt) == kStandardRgb) {
+    header.replace(kEndPointsAt, kEndPointsBytes, kEndPointsBytes, '\0');
+  }
+}
+
+std::size_t EndPointsEnd() { return kEndPointsAt + kEndPointsBytes; }
 
 std::optional<BitmapFrame> EncoderFrameOf(const Magick::Image& image) {
   if (image.columns() == 0 || image.rows() == 0) return std::nullopt;

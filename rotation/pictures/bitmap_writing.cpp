@@ -53,15 +53,9 @@ void PrepareForBitmap(Magick::Image& image) {
   image.magick(kBitmapCoder);
 }
 
-// Writes the prepared bitmap into the empty file `fd`, never by a name that
-// comes from outside: row by row where the encoder would write plain 24-bit
-// rows, else by the encoder, straight into the file where it can reach it.
-bool WriteBitmap(Magick::Image& image, int fd) {
-  switch (WriteBitmapRows(image, fd)) {
-    case BitmapRowsResult::Written: return true;
-    case BitmapRowsResult::Failed: return false;
-    case BitmapRowsResult::Unsuitable: break;
-  }
+// Writes the prepared bitmap into the empty file `fd` by the encoder,
+// straight into the file where it can reach it.
+bool WriteBitmapByEncoder(Magick::Image& image, int fd) {
   const std::optional<std::string> path = DescriptorPath(fd);
   if (!path) {
     return WriteBitmapThroughMemory(image, fd);
@@ -76,6 +70,29 @@ bool WriteBitmap(Magick::Image& image, int fd) {
     return ftruncate(fd, 0) == 0 && WriteBitmapThroughMemory(image, fd);
   }
   return true;
+}
+
+// The encoder's header in the file `fd`, its unused colour end points
+// cleared as in the row writer's headers.
+bool ClearUnusedEndPointsInFile(int fd) {
+  std::string header(EndPointsEnd(), '\0');
+  const ssize_t read = pread(fd, header.data(), header.size(), 0);
+  if (read != ssize_t(header.size())) return read >= 0;  // too short to have them
+  const std::string encoders = header;
+  ClearUnusedEndPoints(header);
+  return header == encoders || WriteBitmapBlock(fd, header.data(), header.size(), 0);
+}
+
+// Writes the prepared bitmap into the empty file `fd`, never by a name that
+// comes from outside: row by row where the encoder would write plain 24-bit
+// rows, else by the encoder.
+bool WriteBitmap(Magick::Image& image, int fd) {
+  switch (WriteBitmapRows(image, fd)) {
+    case BitmapRowsResult::Written: return true;
+    case BitmapRowsResult::Failed: return false;
+    case BitmapRowsResult::Unsuitable: break;
+  }
+  return WriteBitmapByEncoder(image, fd) && ClearUnusedEndPointsInFile(fd);
 }
 
 }  // namespace

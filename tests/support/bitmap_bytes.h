@@ -41,12 +41,15 @@ inline void AttachProfileAsItIs(Magick::Image& image, const char* name, const st
   MagickCore::DestroyStringInfo(profile);
 }
 
-// The encoder's file of `image`, whose format is set already.
+// The encoder's file of `image`, whose format is set already, with the
+// colour end points that no reader uses cleared, as Brelo writes them.
 inline std::string EncodersBitmap(const Magick::Image& image) {
   Magick::Image copy(image);
   Magick::Blob blob;
   copy.write(&blob);
-  return std::string(static_cast<const char*>(blob.data()), blob.length());
+  std::string bytes(static_cast<const char*>(blob.data()), blob.length());
+  ClearUnusedEndPoints(bytes);
+  return bytes;
 }
 
 // As a system policy may: the conversion then encodes the bitmap in memory.

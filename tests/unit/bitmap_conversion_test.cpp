@@ -156,6 +156,33 @@ TEST_F(BitmapConversionTest, BadPicturesFailAndLeaveTheOldBitmapAlone) {
   }
 }
 
+// Readers take a header's colour end points only for a calibrated colour
+// space; the library's generations fill them differently for sRGB, so Brelo
+// writes them as zeros, and the same picture gives the same file on either.
+TEST_F(BitmapConversionTest, HeadersDeclareSrgbWithZeroEndPointsWhicheverWayTheyAreWritten) {
+  struct Case {
+    const char* what;
+    std::string jpeg;
+  };
+  Magick::Image cmyk(Magick::Geometry(31, 19), Magick::Color("orange"));
+  cmyk.colorSpace(Magick::CMYKColorspace);
+  cmyk.magick("JPEG");
+  Magick::Blob cmykBytes;
+  cmyk.write(&cmykBytes);
+  for (const Case& c : {
+           Case{"colour photo, rows written by Brelo", MakeJpegBytes(37, 23)},
+           Case{"grey, by the encoder", testing_support::MakeGreyJpegBytes(35, 21)},
+           Case{"cmyk, by the encoder",
+                std::string(static_cast<const char*>(cmykBytes.data()), cmykBytes.length())},
+       }) {
+    ASSERT_TRUE(ConvertPictureToBitmap(m_tree.AddFile("in/p.jpg", c.jpeg), Bitmap())) << c.what;
+    const std::string header = ReadAll(Bitmap()).substr(0, 110);
+    ASSERT_EQ(header.size(), 110u) << c.what;
+    EXPECT_EQ(header.substr(70, 4), "BGRs") << c.what << ": the sRGB colour space";
+    EXPECT_EQ(header.substr(74, 36), std::string(36, '\0')) << c.what << ": the end points";
+  }
+}
+
 // The sides Brelo takes are its own, whatever the system's policy allows:
 // Debian 13's allows twice Debian 12's, and a picture must pass or fail alike.
 TEST_F(BitmapConversionTest, SideLimitsAreBrelosOwnWhateverThePolicyAllows) {
