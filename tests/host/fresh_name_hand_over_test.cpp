@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -202,27 +203,34 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-class KilledCopyTest : public testing::TestWithParam<const char*> {};
+struct LeftoverCase {
+  const char* name;
+  const char* file;
+};
+
+void PrintTo(const LeftoverCase& c, std::ostream* out) { *out << c.name; }
+
+class KilledCopyTest : public testing::TestWithParam<LeftoverCase> {};
 
 // What a run killed mid-copy left, in a folder that cannot hold hard links,
-// goes once a change is taken.
+// goes with the next change taken.
 TEST_P(KilledCopyTest, LeftoverGoesWithTheCleanUp) {
   FreshNameFolder folder;
   StandInDesktop desktop;
   ASSERT_TRUE(folder.Change(desktop, Outcome::Taken));
-  std::ofstream(folder / GetParam()) << "half a pict";
+  std::ofstream(folder / GetParam().file) << "half a pict";
   ASSERT_TRUE(folder.Change(desktop, Outcome::Taken));
-  ASSERT_TRUE(folder.Change(desktop, Outcome::Taken));
-  EXPECT_FALSE(folder.Files().contains(GetParam()));
+  EXPECT_FALSE(folder.Files().contains(GetParam().file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Leftovers, KilledCopyTest,
-    testing::Values(
+    testing::ValuesIn(std::vector<LeftoverCase>{
         // The whole-file writer of earlier versions: the name and six random characters.
-        "zidovarer-1765761072123456.bmp.Ab3xZ9",
-        // This version's: the name and ".part".
-        "zidovarer-1765761072123457.bmp.part"));
+        {"EarlierVersionsWriter", "zidovarer-1765761072123456.bmp.Ab3xZ9"},
+        {"ThisVersionsHalfWrittenName", "zidovarer-1765761072123457.bmp.part"},
+    }),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace host::qt
