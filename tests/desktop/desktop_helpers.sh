@@ -1274,16 +1274,18 @@ xfce_wallpaper_record() {
   xfconf-query -c xfce4-desktop -l -v 2>/dev/null | awk '/\/last-image / { print $2 }' | sort -u
 }
 
-# The names Brelo has given its bitmap for the desktop: at most the one on
-# show and the one being handed over, whatever happened before.
+# The names Brelo has given its bitmap for the desktop: once a change is
+# taken, the one on show and the one before it; a change killed or refused
+# since adds its own until the next one is taken.
 desktop_names_of_bitmap() {
   find "$XDG_DATA_HOME/brelo/drive_c/windows" -maxdepth 1 -name 'zidovarer-*.bmp' 2>/dev/null
 }
+# expect_few_desktop_names [MOST]: at most MOST names (2 unless told).
 expect_few_desktop_names() {
-  local names
+  local names most=${1:-2}
   names=$(desktop_names_of_bitmap)
-  [ "$(echo "$names" | grep -c .)" -le 2 ] ||
-    fail "the data folder holds more than two desktop names: $(echo "$names" | tr '\n' ' ')"
+  [ "$(echo "$names" | grep -c .)" -le "$most" ] ||
+    fail "the data folder holds more than $most desktop names: $(echo "$names" | tr '\n' ' ')"
 }
 
 # await_record_change CHANGE RECORD_COMMAND: waits until the desktop's record

@@ -56,15 +56,16 @@ note "gnome-shell's memory: $((after_five / 1024)) MB after 5 changes, $((after_
 [ $((after_fifty - after_25)) -le $((100 * 1024)) ] ||
   fail "gnome-shell grew by $(((after_fifty - after_25) / 1024)) MB from 25 to 50 changes"
 
-# A Brelo killed right after OK, somewhere in its change; a new one then
-# changes the picture, and the folder holds at most two desktop names.
+# A Brelo killed right after OK, somewhere in its change, leaves at most its
+# new name beside the two kept; a new one then changes the picture, and the
+# folder is back to two desktop names.
 for ((round = 0; round < 3; round++, change++)); do
   put_sequence_picture "$change" "$size"
   settings_ok_by_exported_menu
   kill -KILL "$brelo_pid"
   wait "$brelo_pid" 2>/dev/null
   brelo_pid=
-  expect_few_desktop_names
+  expect_few_desktop_names 3
   ((change++))
   put_sequence_picture "$change" "$size"
   RECORD=$(gnome_wallpaper_record)

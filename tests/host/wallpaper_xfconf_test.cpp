@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
+#include "platform/host/qt/wallpaper/wallpaper_copy.h"
 #include "wallpaper_test_support.h"
 
 namespace host::qt {
@@ -78,7 +79,8 @@ TEST_F(XfconfTest, SetsTheImageOfEveryMonitorAndWorkspace) {
   wallpaper_test::WriteBitmap(bitmap, 8, 8, Qt::yellow);
 
   // Each change names a file the desktop has never been handed, and the
-  // folder keeps only the bitmap, the name on show and the one before.
+  // folder keeps only the bitmap, the name on show, the one before and the
+  // record of which is on show.
   std::set<std::string> handedOut;
   std::string before;
   for (int change = 0; change < 50; ++change) {
@@ -86,7 +88,7 @@ TEST_F(XfconfTest, SetsTheImageOfEveryMonitorAndWorkspace) {
     const std::string shown = Read(kMonitor0);
     EXPECT_TRUE(handedOut.insert(shown).second) << shown << " handed out twice";
     EXPECT_EQ(Read(kMonitor1), shown);
-    std::set<std::string> expected = {bitmap, shown};
+    std::set<std::string> expected = {bitmap, shown, m_data / "zidovarer.on-show"};
     if (!before.empty()) expected.insert(before);
     EXPECT_EQ(FilesIn(m_data.path()), expected);
     before = shown;
@@ -100,7 +102,10 @@ TEST_F(XfconfTest, RefusedWithoutAMonitorToShowIt) {
   wallpaper_test::WriteBitmap(bitmap, 8, 8, Qt::yellow);
 
   EXPECT_FALSE(SetInXfceSession(bitmap));
-  EXPECT_EQ(FilesIn(m_data.path()), std::set<std::string>{bitmap});
+  // A refused name stays until a change is taken, nothing else is written.
+  const std::vector<std::string> names = WallpaperCopyNamesInFolder(bitmap);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(FilesIn(m_data.path()), (std::set<std::string>{bitmap, names.front()}));
 }
 
 }  // namespace

@@ -175,5 +175,26 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// A compositor that stopped accepting lets its queue of connections fill. Each
+// probe gives up by its deadline, the connection included: none waits in
+// connect() for good, with the wallpaper lock held.
+TEST(LayerShellProbe, AListenerThatNeverAcceptsIsGivenUpOnByTheDeadline) {
+  const TempDir runtime;
+  const ScopedEnvironment environment({{"WAYLAND_DISPLAY", kSocketName},
+                                       {"XDG_RUNTIME_DIR", runtime.path()},
+                                       {"WAYLAND_SOCKET", std::nullopt}});
+  ListeningSocket compositor(runtime / kSocketName);
+  compositor.FillQueue();
+  constexpr std::chrono::milliseconds kLimit = 1s;
+  // Room for a busy machine to schedule the probe's thread late.
+  constexpr std::chrono::milliseconds kLateness = 2s;
+  for (int probe = 0; probe < 5; ++probe) {
+    const std::optional<bool> offers = wallpaper_test::ResultWithin(
+        kLimit + kLateness, compositor, [kLimit] { return CompositorOffersLayerShell(kLimit); });
+    ASSERT_TRUE(offers.has_value()) << "probe " << probe << " still waited after its deadline";
+    EXPECT_FALSE(*offers) << "probe " << probe;
+  }
+}
+
 }  // namespace
 }  // namespace host::qt

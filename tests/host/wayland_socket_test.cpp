@@ -1,11 +1,13 @@
 // Telling a live Wayland display from a stale WAYLAND_DISPLAY, on real sockets.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/host/qt/unix_socket.h"
 #include "platform/host/qt/wayland_socket.h"
 #include "tests/host/listening_socket.h"
 #include "tests/host/wallpaper_test_support.h"
@@ -72,6 +74,23 @@ TEST(WaylandDisplay, StaleOrMissingSocketsAreNotReachable) {
     EXPECT_FALSE(WaylandDisplayReachable()) << name;
     EXPECT_EQ(WaylandCompositorName(), "") << name;
   }
+}
+
+// A compositor that stopped accepting, its queue of connections full: asked
+// for by each change, it is given up on within the connection's limit.
+TEST(WaylandDisplay, AListenerThatNeverAcceptsIsNotReachable) {
+  const TempDir runtime;
+  ListeningSocket compositor(runtime / "wayland-hung");
+  compositor.FillQueue();
+  const ScopedEnvironment environment(
+      {{"WAYLAND_DISPLAY", "wayland-hung"}, {"XDG_RUNTIME_DIR", runtime.path()}});
+  // Room for a busy machine to schedule the asking thread late.
+  const std::chrono::milliseconds limit = kUnixConnectLimit + std::chrono::seconds(2);
+
+  EXPECT_EQ(wallpaper_test::ResultWithin(limit, compositor, [] { return WaylandDisplayReachable(); }),
+            false);
+  EXPECT_EQ(wallpaper_test::ResultWithin(limit, compositor, [] { return WaylandCompositorName(); }),
+            "");
 }
 
 }  // namespace

@@ -1,21 +1,18 @@
 #include "platform/host/qt/wallpaper/desktop_wallpaper.h"
 
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/host/program_identity.h"
 #include "platform/host/qt/wallpaper/desktop_session.h"
+#include "platform/host/qt/wallpaper/fresh_name_hand_over.h"
 #include "platform/host/qt/wallpaper/setters/gsettings_wallpaper.h"
 #include "platform/host/qt/wallpaper/setters/pcmanfm_wallpaper.h"
 #include "platform/host/qt/wallpaper/setters/plasma_wallpaper.h"
 #include "platform/host/qt/wallpaper/setters/swaybg_wallpaper.h"
 #include "platform/host/qt/wallpaper/setters/xfconf_wallpaper.h"
 #include "platform/host/qt/wallpaper/wallpaper_chooser.h"
-#include "platform/host/qt/wallpaper/wallpaper_copy.h"
 #include "platform/host/qt/wallpaper/x11_root/x11_root_wallpaper.h"
 
 namespace host::qt {
@@ -57,12 +54,6 @@ void SayOnceWhatIsMissing(const WallpaperChoice& choice) {
                  [&] { std::fprintf(stderr, "%s: %s\n", Identity().fileName, line.c_str()); });
 }
 
-std::vector<std::ifstream> HoldOpen(const std::vector<std::string>& paths) {
-  std::vector<std::ifstream> files;
-  for (const std::string& path : paths) files.emplace_back(path, std::ios::binary);
-  return files;
-}
-
 }  // namespace
 
 bool SetDesktopWallpaper(const std::string& hostPath) {
@@ -77,18 +68,8 @@ bool SetDesktopWallpaper(const std::string& hostPath) {
   // The root window keeps pixels, not a name: the bitmap itself serves.
   if (choice.method == WallpaperMethod::X11Root) return SetX11RootWallpaper(hostPath);
 
-  // The names about to go stay open until the desktop has the new one:
-  // freeing a replaced photo's bitmap takes tens of milliseconds, which then
-  // come after the hand-over.
-  const std::vector<std::ifstream> held = HoldOpen(WallpaperCopyNamesInFolder(hostPath));
-  RemoveAllButNewestWallpaperCopy(hostPath);
-  const std::optional<std::string> copy = MakeWallpaperCopy(hostPath);
-  if (!copy) return false;
-  if (!HandToDesktop(choice.method, *copy)) {
-    RemoveWallpaperCopy(*copy);
-    return false;
-  }
-  return true;
+  return HandOverUnderFreshName(
+      hostPath, [&choice](const std::string& name) { return HandToDesktop(choice.method, name); });
 }
 
 }  // namespace host::qt

@@ -5,14 +5,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace host::qt {
 namespace {
@@ -21,6 +23,10 @@ constexpr qint64 kCopyChunkBytes = 1 << 20;
 // Another name appearing under the chosen stamp (by hand, say) only moves the
 // stamp on; past this many, something else is wrong with the folder.
 constexpr int kNameTries = 16;
+// Further ahead than any clock set wrong by hand or by a time zone: the stamp
+// of a stray file, not of a change.
+constexpr std::uint64_t kStampsAheadOfTheClock = 366ull * 24 * 60 * 60 * 1'000'000;
+constexpr const char* kHalfWrittenSuffix = "part";
 
 // The bitmap's folder, and its name split at the extension.
 struct BitmapName {
@@ -84,13 +90,20 @@ std::optional<CopyAge> AgeOfCopy(const BitmapName& bitmap, const std::string& fi
   return std::nullopt;
 }
 
-std::vector<CopyName> CopiesOldestFirst(const std::string& bitmapPath) {
-  const BitmapName bitmap = SplitBitmapPath(bitmapPath);
-  std::vector<CopyName> copies;
+std::vector<std::string> FileNamesBeside(const BitmapName& bitmap) {
+  std::vector<std::string> names;
   std::error_code error;
   const std::filesystem::path folder = bitmap.folder.empty() ? "." : bitmap.folder;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::string fileName = entry.path().filename().string();
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::vector<CopyName> CopiesOldestFirst(const std::string& bitmapPath) {
+  const BitmapName bitmap = SplitBitmapPath(bitmapPath);
+  std::vector<CopyName> copies;
+  for (const std::string& fileName : FileNamesBeside(bitmap)) {
     if (const auto age = AgeOfCopy(bitmap, fileName)) {
       copies.push_back({bitmap.folder + fileName, *age});
     }
@@ -100,17 +113,35 @@ std::vector<CopyName> CopiesOldestFirst(const std::string& bitmapPath) {
   return copies;
 }
 
+// Half-written copies: this version's "<name>.part", and what the whole-file
+// writer of earlier versions left, "<name>." and six letters or digits.
+bool IsHalfWrittenCopy(const BitmapName& bitmap, const std::string& fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string_view suffix = std::string_view(fileName).substr(dot + 1);
+  const bool earlierVersions =
+      suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0;
+      });
+  if (suffix != kHalfWrittenSuffix && !earlierVersions) return false;
+  const std::optional<CopyAge> age = AgeOfCopy(bitmap, fileName.substr(0, dot));
+  return age && age->stamped;
+}
+
 std::uint64_t MicrosecondsSinceEpoch() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(
       duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-// Above every stamp in the folder, so a clock set back never brings a name back.
+// Above every stamp in the folder the clock could have made, so a clock set
+// back never brings a name back.
 std::uint64_t FreshStamp(const std::vector<CopyName>& copies) {
-  std::uint64_t stamp = MicrosecondsSinceEpoch();
+  const std::uint64_t now = MicrosecondsSinceEpoch();
+  std::uint64_t stamp = now;
   for (const CopyName& copy : copies) {
-    if (copy.age.stamped) stamp = std::max(stamp, copy.age.value + 1);
+    const bool fromTheClock = copy.age.stamped && copy.age.value <= now + kStampsAheadOfTheClock;
+    if (fromTheClock) stamp = std::max(stamp, copy.age.value + 1);
   }
   return stamp;
 }
@@ -119,34 +150,52 @@ std::string CopyPathFor(const BitmapName& bitmap, std::uint64_t stamp) {
   return bitmap.folder + bitmap.stem + "-" + std::to_string(stamp) + bitmap.extension;
 }
 
-bool CopyFileAtomically(const std::string& from, const std::string& to) {
-  QFile source(QFile::decodeName(from.c_str()));
-  QSaveFile target(QFile::decodeName(to.c_str()));
-  if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) return false;
-  while (!source.atEnd()) {
-    const QByteArray chunk = source.read(kCopyChunkBytes);
-    if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
-      target.cancelWriting();
-      return false;
-    }
-  }
-  return target.commit();
-}
-
-enum class LinkResult { Linked, NameTaken, NoLinksHere, Failed };
-
-// A hard link appears whole at once: the desktop never sees half a picture.
-LinkResult Link(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) == 0) return LinkResult::Linked;
-  if (errno == EEXIST) return LinkResult::NameTaken;
-  const bool noLinksHere = errno == EPERM || errno == EXDEV || errno == EMLINK ||
-                           errno == ENOTSUP || errno == ENOSYS;
-  return noLinksHere ? LinkResult::NoLinksHere : LinkResult::Failed;
-}
-
 bool Exists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
+}
+
+enum class MadeResult { Made, NameTaken, Failed };
+
+bool CopyAllOf(QFile& source, QFile& target) {
+  while (!source.atEnd()) {
+    const QByteArray chunk = source.read(kCopyChunkBytes);
+    if (chunk.isEmpty() || target.write(chunk) != chunk.size()) return false;
+  }
+  return target.flush() && ::fsync(target.handle()) == 0;
+}
+
+// The whole copy under a name the clean-up knows, then renamed into place: a
+// run killed mid-copy leaves nothing the desktop is handed, nor for good.
+MadeResult CopyThroughHalfWrittenName(const std::string& from, const std::string& to) {
+  const QString halfWritten = QFile::decodeName((to + "." + kHalfWrittenSuffix).c_str());
+  if (Exists(to) || QFile::exists(halfWritten)) return MadeResult::NameTaken;
+  QFile source(QFile::decodeName(from.c_str()));
+  QFile target(halfWritten);
+  if (!source.open(QIODevice::ReadOnly)) return MadeResult::Failed;
+  if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return MadeResult::Failed;
+  const bool copied = CopyAllOf(source, target);
+  target.close();
+  if (!copied || !QFile::rename(halfWritten, QFile::decodeName(to.c_str()))) {
+    QFile::remove(halfWritten);
+    return MadeResult::Failed;
+  }
+  return MadeResult::Made;
+}
+
+HardLinkCall& CurrentHardLinkCall() {
+  static HardLinkCall call = ::link;
+  return call;
+}
+
+// A hard link appears whole at once: the desktop never sees half a picture.
+// Folders that cannot hold hard links (some network and FAT mounts) get a copy.
+MadeResult LinkOrCopy(const std::string& from, const std::string& to) {
+  if (CurrentHardLinkCall()(from.c_str(), to.c_str()) == 0) return MadeResult::Made;
+  if (errno == EEXIST) return MadeResult::NameTaken;
+  const bool noLinksHere = errno == EPERM || errno == EXDEV || errno == EMLINK ||
+                           errno == ENOTSUP || errno == ENOSYS;
+  return noLinksHere ? CopyThroughHalfWrittenName(from, to) : MadeResult::Failed;
 }
 
 }  // namespace
@@ -157,9 +206,15 @@ std::vector<std::string> WallpaperCopyNamesInFolder(const std::string& bitmapPat
   return names;
 }
 
-void RemoveAllButNewestWallpaperCopy(const std::string& bitmapPath) {
-  const std::vector<CopyName> copies = CopiesOldestFirst(bitmapPath);
-  for (std::size_t i = 0; i + 1 < copies.size(); ++i) ::unlink(copies[i].path.c_str());
+void RemoveWallpaperCopiesExcept(const std::string& bitmapPath, const std::vector<std::string>& kept) {
+  const BitmapName bitmap = SplitBitmapPath(bitmapPath);
+  std::vector<std::string> keptNames;
+  for (const std::string& path : kept) keptNames.push_back(std::filesystem::path(path).filename());
+  for (const std::string& fileName : FileNamesBeside(bitmap)) {
+    const bool ours = AgeOfCopy(bitmap, fileName) || IsHalfWrittenCopy(bitmap, fileName);
+    const bool keep = std::find(keptNames.begin(), keptNames.end(), fileName) != keptNames.end();
+    if (ours && !keep) ::unlink((bitmap.folder + fileName).c_str());
+  }
 }
 
 std::optional<std::string> MakeWallpaperCopy(const std::string& bitmapPath) {
@@ -167,20 +222,15 @@ std::optional<std::string> MakeWallpaperCopy(const std::string& bitmapPath) {
   std::uint64_t stamp = FreshStamp(CopiesOldestFirst(bitmapPath));
   for (int attempt = 0; attempt < kNameTries; ++attempt, ++stamp) {
     const std::string copyPath = CopyPathFor(bitmap, stamp);
-    switch (Link(bitmapPath, copyPath)) {
-      case LinkResult::Linked: return copyPath;
-      case LinkResult::NameTaken: continue;
-      case LinkResult::Failed: return std::nullopt;
-      case LinkResult::NoLinksHere:
-        // Folders that cannot hold hard links (some network and FAT mounts) get a copy.
-        if (Exists(copyPath)) continue;
-        if (!CopyFileAtomically(bitmapPath, copyPath)) return std::nullopt;
-        return copyPath;
+    switch (LinkOrCopy(bitmapPath, copyPath)) {
+      case MadeResult::Made: return copyPath;
+      case MadeResult::NameTaken: continue;
+      case MadeResult::Failed: return std::nullopt;
     }
   }
   return std::nullopt;
 }
 
-void RemoveWallpaperCopy(const std::string& copyPath) { ::unlink(copyPath.c_str()); }
+HardLinkCall SetHardLinkCall(HardLinkCall call) { return std::exchange(CurrentHardLinkCall(), call); }
 
 }  // namespace host::qt

@@ -54,11 +54,12 @@ using Registry = std::unique_ptr<wl_registry, ProxyDestroy>;
 using Callback = std::unique_ptr<wl_callback, ProxyDestroy>;
 
 // Connects to the socket itself rather than through wl_display_connect(),
-// which would take a WAYLAND_SOCKET handed to the program instead.
-Display Connect() {
+// which would take a WAYLAND_SOCKET handed to the program instead, and would
+// wait for good on a compositor that stopped accepting.
+Display Connect(Clock::time_point deadline) {
   const std::optional<std::string> path = WaylandSocketPath();
   if (!path) return nullptr;
-  const UnixSocketConnection connection(*path);
+  const UnixSocketConnection connection(*path, deadline);
   if (!connection.IsOpen()) return nullptr;
   // The display owns its descriptor, closing it also when it fails.
   const int own = ::fcntl(connection.Descriptor(), F_DUPFD_CLOEXEC, 0);
@@ -99,7 +100,7 @@ bool ReadEventsBefore(wl_display* display, Clock::time_point deadline) {
 
 bool CompositorOffersLayerShell(std::chrono::milliseconds answerLimit) {
   const Clock::time_point deadline = Clock::now() + answerLimit;
-  const Display display = Connect();
+  const Display display = Connect(deadline);
   if (!display) return false;
   Listing listing;
   const Registry registry(wl_display_get_registry(display.get()));

@@ -15,7 +15,7 @@ inline constexpr std::chrono::milliseconds kLayerShellAnswerLimit{1000};
 
 // Asks the registry of the compositor behind WAYLAND_DISPLAY (as
 // WaylandSocketPath() finds it) once. False when there is none, it hangs up,
-// or it does not answer within `answerLimit`.
+// or it does not take the connection and answer within `answerLimit`.
 bool CompositorOffersLayerShell(std::chrono::milliseconds answerLimit = kLayerShellAnswerLimit);
 
 }  // namespace host::qt
