@@ -95,9 +95,7 @@ bool WriteBitmap(Magick::Image& image, int fd) {
   return WriteBitmapByEncoder(image, fd) && ClearUnusedEndPointsInFile(fd);
 }
 
-}  // namespace
-
-bool CompleteBitmap(Magick::Image& image, int fd, bool rowsInFile) {
+bool WriteCompleteBitmap(Magick::Image& image, int fd, bool rowsInFile) {
   PrepareForBitmap(image);
   if (rowsInFile) {
     const off_t rowsStart = off_t(UsualBitmapHeaderBytes());
@@ -108,4 +106,16 @@ bool CompleteBitmap(Magick::Image& image, int fd, bool rowsInFile) {
     }
   }
   return ftruncate(fd, 0) == 0 && WriteBitmap(image, fd);
+}
+
+}  // namespace
+
+bool CompleteBitmap(Magick::Image& image, int fd, bool rowsInFile) {
+  try {
+    return WriteCompleteBitmap(image, fd, rowsInFile);
+  } catch (const Magick::Exception&) {
+    // The encoder's own failure to write (a full disk, say, after its try by
+    // the file's name) is the file's failure like any other.
+    return false;
+  }
 }

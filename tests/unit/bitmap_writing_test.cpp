@@ -17,6 +17,7 @@
 #include "rotation/pictures/image_library.h"
 #include "rotation/pictures/rows_while_decoding.h"
 #include "tests/support/bitmap_bytes.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/test_pictures.h"
 
@@ -95,3 +96,37 @@ TEST_F(BitmapWritingTest, RowsForAnotherFrameAreWrittenOverFromTheStart) {
 }
 
 }  // namespace
+
+// A file that may not grow to the bitmap's size (a full quota, say) is a
+// failed write on every way the bitmap is written, never an exception.
+TEST_F(BitmapWritingTest, AFileThatCannotGrowIsAFailureOnEveryWay) {
+  struct Case {
+    const char* way;
+    std::string jpeg;
+    bool namesForbidden;
+  };
+  // The encoder writes a CMYK photo, converted, as 24-bit rows: 180 kB.
+  Magick::Image cmyk(Magick::Geometry(300, 200), Magick::Color("orange"));
+  cmyk.colorSpace(Magick::CMYKColorspace);
+  cmyk.magick("JPEG");
+  Magick::Blob cmykBlob;
+  cmyk.write(&cmykBlob);
+  const std::string cmykJpeg(static_cast<const char*>(cmykBlob.data()), cmykBlob.length());
+  for (const Case& c : {
+           Case{"rows by Brelo", testing_support::MakeJpegBytes(300, 200), false},
+           Case{"encoder, by the file's name", cmykJpeg, false},
+           // Last: the policy stays for the rest of the process.
+           Case{"encoder, in memory", cmykJpeg, true},
+       }) {
+    if (c.namesForbidden) testing_support::ForbidDescriptorNamesToTheLibrary();
+    ASSERT_EQ(ftruncate(m_fd, 0), 0);
+    Magick::Image image;
+    image.magick("JPEG");
+    image.read(Magick::Blob(c.jpeg.data(), c.jpeg.size()));
+    const testing_support::ScopedFileSizeLimit limit(100'000);
+
+    bool written = true;
+    EXPECT_NO_THROW(written = CompleteBitmap(image, m_fd, false)) << c.way;
+    EXPECT_FALSE(written) << c.way;
+  }
+}
