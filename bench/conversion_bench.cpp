@@ -40,9 +40,11 @@ namespace {
 std::string g_folder;
 std::string g_picture;
 
-// ImageMagick's own program, not a wrapper that may stand in front of it.
+// ImageMagick's own program, not a wrapper that may stand in front of it:
+// generation 6's, or 7's under the name that keeps 6's command line.
 std::string ConvertProgram() {
-  for (const char* candidate : {"/usr/bin/convert-im6.q16", "/usr/bin/convert"}) {
+  for (const char* candidate :
+       {"/usr/bin/convert-im6.q16", "/usr/bin/convert-im7.q16", "/usr/bin/convert"}) {
     if (access(candidate, X_OK) == 0) {
       return candidate;
     }
