@@ -38,6 +38,15 @@ done
 [[ ", $(field Suggests)," == *", gnome-shell-extension-appindicator,"* ]] ||
   fail "Suggests lacks gnome-shell-extension-appindicator"
 
+# Its dependencies are met from this release's archive (when apt has its lists).
+if compgen -G '/var/lib/apt/lists/*_Packages' >/dev/null; then
+  apt-get install --simulate -o Debug::NoLocking=1 --no-install-recommends "$deb" >"$work/simulate.log" 2>&1 ||
+    fail "apt cannot install the package here: $(tail -n 20 "$work/simulate.log")"
+  grep -q '^Inst brelo ' "$work/simulate.log" || fail "apt would not install brelo: $(cat "$work/simulate.log")"
+else
+  echo "apt has no package lists here: the install is not simulated"
+fi
+
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
 id=com.quorvane.Brelo
 for path in /usr/bin/brelo /usr/lib/brelo/brelo-pictures.so /etc/xdg/autostart/$id.desktop /usr/share/applications/$id.desktop \
