@@ -23,15 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-// A noisy gradient: every byte of every row counts.
-Magick::Image Noisy(std::size_t width, std::size_t height) {
-  Magick::Image image;
-  image.size(Magick::Geometry(width, height));
-  image.read("gradient:red-blue");
-  image.addNoise(Magick::UniformNoise);
-  return image;
-}
-
 std::string JpegOf(Magick::Image image, int quality = 90) {
   image.quality(quality);
   image.magick("JPEG");
@@ -41,7 +32,7 @@ std::string JpegOf(Magick::Image image, int quality = 90) {
 }
 
 std::string InColourSpace(std::size_t width, std::size_t height, Magick::ColorspaceType space) {
-  Magick::Image image = Noisy(width, height);
+  Magick::Image image = MakeNoisyPicture(width, height);
   image.colorSpace(space);
   return JpegOf(image);
 }
@@ -60,20 +51,20 @@ struct Picture {
 };
 
 std::vector<Picture> Pictures() {
-  const std::string colour = JpegOf(Noisy(2001, 700));
+  const std::string colour = JpegOf(MakeNoisyPicture(2001, 700));
   return {
-      {"colour-1x1", JpegOf(Noisy(1, 1))},
-      {"colour-37x23", JpegOf(Noisy(37, 23))},
+      {"colour-1x1", JpegOf(MakeNoisyPicture(1, 1))},
+      {"colour-37x23", JpegOf(MakeNoisyPicture(37, 23))},
       {"colour-2001x700", colour},
-      {"photo-4000x3000", JpegOf(Noisy(4000, 3000), 85)},
+      {"photo-4000x3000", JpegOf(MakeNoisyPicture(4000, 3000), 85)},
       {"progressive-999x333", MakeJpegBytes(999, 333, 85, true)},
-      {"icc-profile", WithIccProfile(JpegOf(Noisy(333, 222)), 200000)},
-      {"quarter-turn-tag", WithQuarterTurnTag(JpegOf(Noisy(120, 80)))},
+      {"icc-profile", WithIccProfile(JpegOf(MakeNoisyPicture(333, 222)), 200000)},
+      {"quarter-turn-tag", WithQuarterTurnTag(JpegOf(MakeNoisyPicture(120, 80)))},
       {"grey-35x21", InColourSpace(35, 21, Magick::GRAYColorspace)},
       {"cmyk-31x19", InColourSpace(31, 19, Magick::CMYKColorspace)},
       {"truncated", colour.substr(0, colour.size() * 2 / 3)},
       {"bomb-claims-60000x60000", WithClaimedSize(MakeJpegBytes(64, 64), 60000, 60000)},
-      {"too-wide-claims-17000x20", WithClaimedSize(JpegOf(Noisy(16000, 20)), 17000, 20)},
+      {"too-wide-claims-17000x20", WithClaimedSize(JpegOf(MakeNoisyPicture(16000, 20)), 17000, 20)},
       {"png-named-jpg", MakePngBytes(20, 10)},
   };
 }

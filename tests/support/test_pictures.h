@@ -7,6 +7,16 @@
 
 namespace testing_support {
 
+// A gradient with detail in every row and column: every byte of a row counts,
+// so a lost stretch or a wrong byte shows.
+inline Magick::Image MakeNoisyPicture(std::size_t width, std::size_t height) {
+  Magick::Image picture;
+  picture.size(Magick::Geometry(width, height));
+  picture.read("gradient:red-blue");
+  picture.addNoise(Magick::UniformNoise);
+  return picture;
+}
+
 // JPEG bytes of a `width` x `height` gradient.
 inline std::string MakeJpegBytes(std::size_t width, std::size_t height, int quality = 85,
                                  bool progressive = false) {

@@ -37,15 +37,6 @@ off_t FileSize(int fd) {
   return fstat(fd, &status) == 0 ? status.st_size : -1;
 }
 
-// A picture with detail in every row, so that a lost stretch shows.
-Magick::Image NoisyPicture(std::size_t width, std::size_t height) {
-  Magick::Image picture;
-  picture.size(Magick::Geometry(width, height));
-  picture.read("gradient:red-blue");
-  picture.addNoise(Magick::UniformNoise);
-  return picture;
-}
-
 // Row `y` of the picture as red, green, blue bytes.
 std::string RowBytes(const Magick::Image& picture, std::size_t y) {
   std::string row(picture.columns() * 3, '\0');
@@ -143,7 +134,7 @@ TEST_F(BitmapRowsWhileDecodingTest, AWriterThatCannotStartLeavesTheFileToTheUsua
 // paint it flat, with a warning; it still reports every row in order, and the
 // rows in the file are the picture as decoded, stretch and all.
 TEST_F(BitmapRowsWhileDecodingTest, RowsASkippedStretchLeavesFlatAreTheEncodersBytes) {
-  const Magick::Image picture = NoisyPicture(64, 48);
+  const Magick::Image picture = testing_support::MakeNoisyPicture(64, 48);
   const std::string clean = testing_support::BaselineJpegWithRestartMarkers(picture);
   const std::string broken = testing_support::WithoutRestartMarker(clean, 0);
   ASSERT_NE(broken, clean);
