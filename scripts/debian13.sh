@@ -59,6 +59,8 @@ run_in_root() {
   inner=$(printf '%q ' "$@")
   unshare --mount --propagation private bash -euo pipefail -c "
     root=$(printf '%q' "$DEBIAN13_ROOT")
+    # The root a mount of its own, so that tests inside can unshare theirs.
+    mount --bind \"\$root\" \"\$root\"
     mount -t proc proc \"\$root/proc\"
     mount --rbind /sys \"\$root/sys\"
     mount --rbind /dev \"\$root/dev\"
