@@ -83,17 +83,21 @@ class NotificationAreaWatcherTest : public testing::Test {
 TEST_F(NotificationAreaWatcherTest, AWatcherComingUpSlowlyIsHeardAsANotificationArea) {
   ASSERT_FALSE(m_bus.address().isEmpty()) << "no private session bus";
   host::qt::NotificationAreaWatcher watcher;
-  QSignalSpy appeared(&watcher, &host::qt::NotificationAreaWatcher::Appeared);
-  QSignalSpy answered(&watcher, &host::qt::NotificationAreaWatcher::StatusNotifierAnswered);
-  ASSERT_TRUE(answered.wait(kGenerousMs)) << "no answer while no watcher runs";
   EXPECT_FALSE(watcher.Exists());
+  EXPECT_FALSE(watcher.Ready());
+  QSignalSpy appeared(&watcher, &host::qt::NotificationAreaWatcher::Appeared);
+  QSignalSpy changed(&watcher, &host::qt::NotificationAreaWatcher::Changed);
 
   // A panel restarts: its watcher comes up and takes its time to answer.
   SlowWatcherOnTheBus slow(m_bus.address());
   ASSERT_TRUE(slow.registered());
+  // The bus daemon tells of the owner before the watcher answers anything.
+  ASSERT_TRUE(changed.wait(kGenerousMs)) << "the name's new owner went unheard";
+  EXPECT_TRUE(watcher.Exists());
+  EXPECT_FALSE(watcher.Ready()) << "ready before the watcher answered";
   ASSERT_TRUE(appeared.wait(kGenerousMs)) << "the watcher's answer was lost";
   EXPECT_TRUE(watcher.StatusNotifierHostRegistered());
-  EXPECT_TRUE(watcher.Exists());
+  EXPECT_TRUE(watcher.Ready());
 }
 
 TEST_F(NotificationAreaWatcherTest, TheFirstIconWaitsForASlowWatcherWithoutBlockingTheThread) {
