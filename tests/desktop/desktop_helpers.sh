@@ -597,6 +597,13 @@ require_cinnamon() {
 
 # ---- A private session ---------------------------------------------------------
 
+# enter_private_bus "$@": runs the calling test again under a session bus of
+# its own, which ends with it.
+enter_private_bus() {
+  [ -n "${BRELO_TEST_PRIVATE_BUS:-}" ] && return 0
+  BRELO_TEST_PRIVATE_BUS=1 exec dbus-run-session -- bash "$(realpath "$0")" "$@"
+}
+
 # enter_session "$@": runs the calling test again in a private home and XDG
 # folders under a session bus of its own, then removes the home. The bus and
 # every service it starts on demand (dconf, xfconfd, ...) get the private
@@ -864,6 +871,13 @@ start_gnome_shell_x11() {
   }
   wait_for 120 overview_shown || fail "the shell did not open its overview"
   wait_for 60 overview_left || fail "the overview did not close on Escape"
+}
+
+# enter_plasma_session "$@": skips unless KDE Plasma is installed, then runs
+# the test in a private session (enter_session).
+enter_plasma_session() {
+  require_desktop "KDE Plasma" plasmashell kwin_x11 kded5 dbus-send
+  enter_session "$@"
 }
 
 # start_plasma_x11 [COMMAND...]: KDE Plasma 5 on X11 as its session starts it: kded5

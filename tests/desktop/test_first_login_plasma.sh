@@ -7,11 +7,8 @@
 # system tray, and Settings... from its menu puts its picture on the screen.
 set -u
 source "$(dirname "$0")/desktop_helpers.sh"
-require_desktop "KDE Plasma" plasmashell kwin_x11 kded5 dbus-send
-enter_session "$@"
+enter_plasma_session "$@"
 brelo=$(realpath "$1")
-shots=$(dirname "$brelo")/desktop-screenshots
-mkdir -p "$shots"
 
 make_pictures
 watch_menu_calls
@@ -30,4 +27,4 @@ locate_icon_in "$tray_end" "$DESKTOP_LOGS/tray-without-icon.png" ||
   fail "Brelo's icon is not in the panel's system tray"
 note "icon at $ICON_X,$ICON_Y"
 expect_exported_menu
-set_picture_and_quit_by_menu "$shots/plasma-first-login"
+set_picture_and_quit_by_menu "$DESKTOP_LOGS/first-login"

@@ -8,14 +8,10 @@
 #   by a new watcher taking the name over: each time Brelo's item registers
 #   with the new owner within 5 s of its taking the name.
 set -u
-# A private session bus for this test alone, ended with it.
-if [ -z "${BRELO_TEST_PRIVATE_BUS:-}" ]; then
-  BRELO_TEST_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/desktop_helpers.sh"
+enter_private_bus "$@"
 brelo=$(realpath "$1")
-here=$(dirname "$0")
-watcher_program=$(dirname "$brelo")/tests/brelo_status_notifier_watcher
-source "$here/desktop_helpers.sh"
+watcher_program=$DESKTOP_TOOLS/brelo_status_notifier_watcher
 
 make_work_folder
 export QT_QPA_PLATFORM=xcb
