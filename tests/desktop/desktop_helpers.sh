@@ -597,6 +597,13 @@ require_cinnamon() {
 
 # ---- A private session ---------------------------------------------------------
 
+# enter_private_bus "$@": runs the calling test again under a session bus of
+# its own, which ends with it.
+enter_private_bus() {
+  [ -n "${BRELO_TEST_PRIVATE_BUS:-}" ] && return 0
+  BRELO_TEST_PRIVATE_BUS=1 exec dbus-run-session -- bash "$(realpath "$0")" "$@"
+}
+
 # enter_session "$@": runs the calling test again in a private home and XDG
 # folders under a session bus of its own, then removes the home. The bus and
 # every service it starts on demand (dconf, xfconfd, ...) get the private
@@ -866,12 +873,21 @@ start_gnome_shell_x11() {
   wait_for 60 overview_left || fail "the overview did not close on Escape"
 }
 
-# start_plasma_x11: KDE Plasma 5 on X11 as its session starts it: kded5
+# enter_plasma_session "$@": skips unless KDE Plasma is installed, then runs
+# the test in a private session (enter_session).
+enter_plasma_session() {
+  require_desktop "KDE Plasma" plasmashell kwin_x11 kded5 dbus-send
+  enter_session "$@"
+}
+
+# start_plasma_x11 [COMMAND...]: KDE Plasma 5 on X11 as its session starts it: kded5
 # (which keeps the StatusNotifierWatcher), kwin_x11 without compositing, then
 # plasmashell in its default layout (the desktop, and a panel along the
 # bottom with the system tray). Qt Quick draws in software. Started without
 # startplasma, so no splash screen shows and nothing runs a first-run
 # wizard. Returns once the desktop shows the wallpaper plugin's picture.
+# COMMAND, if given, runs the moment plasmashell is started, as a program of
+# the session's autostart may.
 start_plasma_x11() {
   export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE DESKTOP_SESSION=plasma \
     KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_SESSION_TYPE=x11 \
@@ -886,9 +902,11 @@ start_plasma_x11() {
   spawn kwin kwin_x11
   wait_for_bus_name 120 org.kde.KWin || fail "kwin_x11 did not start"
   spawn plasmashell plasmashell --no-respawn
+  if [ $# -gt 0 ]; then "$@"; fi
   wait_for_bus_name 120 org.kde.plasmashell || fail "plasmashell did not start"
   wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "kded5 did not start the StatusNotifierWatcher"
   wait_for 180 plasma_tray_ready || fail "kded5's watcher did not answer that the panel's tray is there"
+  note "kded5's watcher answered that the panel's tray is there"
   wait_for 120 plasma_desktop_shown || fail "plasmashell did not show the desktop"
   wait_for 120 plasma_image_wallpaper || fail "the desktop did not load the image wallpaper plugin"
   wait_until_still "400x300+312+234" "$DESKTOP_LOGS/plasma-desktop.png" ||

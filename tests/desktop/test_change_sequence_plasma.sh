@@ -4,8 +4,7 @@
 # keeps it, and no older picture ever shows on the way.
 set -u
 source "$(dirname "$0")/desktop_helpers.sh"
-require_desktop "KDE Plasma" plasmashell kwin_x11 kded5 dbus-send
-enter_session "$@"
+enter_plasma_session "$@"
 brelo=$(realpath "$1")
 
 start_plasma_x11

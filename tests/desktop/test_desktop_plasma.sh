@@ -7,8 +7,7 @@
 # the desktop's wallpaper), and Quit ends Brelo with status 0.
 set -u
 source "$(dirname "$0")/desktop_helpers.sh"
-require_desktop "KDE Plasma" plasmashell kwin_x11 kded5 dbus-send
-enter_session "$@"
+enter_plasma_session "$@"
 brelo=$(realpath "$1")
 shots=$(dirname "$brelo")/desktop-screenshots
 mkdir -p "$shots"

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <chrono>
 #include <future>
+#include <utility>
+#include <vector>
 
 #include "platform/host/qt/tray/qt_tray.h"
 #include "tests/host/wallpaper_test_support.h"
@@ -83,17 +85,23 @@ class NotificationAreaWatcherTest : public testing::Test {
 TEST_F(NotificationAreaWatcherTest, AWatcherComingUpSlowlyIsHeardAsANotificationArea) {
   ASSERT_FALSE(m_bus.address().isEmpty()) << "no private session bus";
   host::qt::NotificationAreaWatcher watcher;
-  QSignalSpy appeared(&watcher, &host::qt::NotificationAreaWatcher::Appeared);
-  QSignalSpy answered(&watcher, &host::qt::NotificationAreaWatcher::StatusNotifierAnswered);
-  ASSERT_TRUE(answered.wait(kGenerousMs)) << "no answer while no watcher runs";
   EXPECT_FALSE(watcher.Exists());
+  EXPECT_FALSE(watcher.Ready());
+  QSignalSpy appeared(&watcher, &host::qt::NotificationAreaWatcher::Appeared);
+  // What the watcher tells at each change: (Exists, Ready).
+  std::vector<std::pair<bool, bool>> told;
+  QObject::connect(&watcher, &host::qt::NotificationAreaWatcher::Changed, &watcher,
+                   [&] { told.emplace_back(watcher.Exists(), watcher.Ready()); });
 
   // A panel restarts: its watcher comes up and takes its time to answer.
   SlowWatcherOnTheBus slow(m_bus.address());
   ASSERT_TRUE(slow.registered());
-  ASSERT_TRUE(appeared.wait(kGenerousMs)) << "the watcher's answer was lost";
+  ASSERT_TRUE(!appeared.isEmpty() || appeared.wait(kGenerousMs)) << "the watcher's answer was lost";
+  // The bus daemon told of the owner before the watcher answered anything.
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), std::make_pair(true, false));
   EXPECT_TRUE(watcher.StatusNotifierHostRegistered());
-  EXPECT_TRUE(watcher.Exists());
+  EXPECT_TRUE(watcher.Ready());
 }
 
 TEST_F(NotificationAreaWatcherTest, TheFirstIconWaitsForASlowWatcherWithoutBlockingTheThread) {

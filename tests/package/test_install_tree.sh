@@ -71,6 +71,13 @@ done
 # Sessions skip the autostart entry once the program is gone (removed, not purged).
 grep -qx 'TryExec=brelo' "$prefix/etc/xdg/autostart/$id.desktop" ||
   fail "the autostart entry has no TryExec=brelo"
+# LXQt's session starts it once a tray is there. No X-GNOME-Autostart-Phase:
+# systemd's autostart generator, which starts Plasma's autostart entries,
+# skips every entry that has one.
+grep -qx 'X-LXQt-Need-Tray=true' "$prefix/etc/xdg/autostart/$id.desktop" ||
+  fail "the autostart entry does not ask LXQt for a tray first"
+grep -q '^X-GNOME-Autostart-Phase=' "$prefix/etc/xdg/autostart/$id.desktop" &&
+  fail "the autostart entry names a GNOME start-up phase, so systemd would never start it"
 grep -qx 'Categories=Settings;DesktopSettings;' "$prefix/share/applications/$id.desktop" ||
   fail "the menu entry is not in the desktop settings"
 

@@ -4,7 +4,15 @@
 // leaves the bus ("unregistered <service>"). It prints "ready" once its name
 // is taken.
 //
+//   --replace         takes the name from the watcher that has it, as a
+//                     watcher started with --replace does; any watcher
+//                     started here lets a later one take its name
+//   --busy SECONDS    answers nothing for SECONDS after taking its name, as
+//                     kded5 does while it runs its updates over a new home;
+//                     prints "answering" once it answers
+//
 // Threading: one thread, Qt's loop.
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -13,7 +21,9 @@
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QStringList>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -88,6 +98,11 @@ class Watcher : public QObject, protected QDBusContext {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  QCommandLineParser options;
+  const QCommandLineOption replace("replace");
+  const QCommandLineOption busy("busy", "", "seconds");
+  options.addOptions({replace, busy});
+  options.process(application);
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     std::fprintf(stderr, "status_notifier_watcher: no session bus\n");
@@ -100,11 +115,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "status_notifier_watcher: cannot export the watcher\n");
     return 1;
   }
-  if (!bus.registerService(kService)) {
+  const auto taken = bus.interface()->registerService(
+      kService,
+      options.isSet(replace) ? QDBusConnectionInterface::ReplaceExistingService
+                             : QDBusConnectionInterface::DontQueueService,
+      QDBusConnectionInterface::AllowReplacement);
+  if (taken.value() != QDBusConnectionInterface::ServiceRegistered) {
     std::fprintf(stderr, "status_notifier_watcher: %s is taken\n", kService);
     return 1;
   }
   Say("ready");
+  if (options.isSet(busy)) {
+    // Calls wait in the bus's queue meanwhile, as they do for a busy kded5.
+    std::this_thread::sleep_for(std::chrono::seconds(options.value(busy).toInt()));
+    Say("answering");
+  }
+  // Another watcher took the name: this one is done.
+  QObject::connect(bus.interface(), &QDBusConnectionInterface::serviceUnregistered, &application,
+                   [](const QString& name) {
+                     if (name == kService) QCoreApplication::quit();
+                   });
   return application.exec();
 }
 

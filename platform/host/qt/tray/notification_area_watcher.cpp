@@ -2,11 +2,11 @@
 #include "platform/host/qt/xcb_atom.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDBusVariant>
-#include <QEventLoop>
-#include <QTimer>
 #include <cstdlib>
 #include <string>
 
@@ -16,8 +16,6 @@ namespace {
 const char kWatcherService[] = "org.kde.StatusNotifierWatcher";
 const char kWatcherPath[] = "/StatusNotifierWatcher";
 const char kWatcherInterface[] = "org.kde.StatusNotifierWatcher";
-// A watcher that does not answer soon is as good as none.
-constexpr int kBusCallTimeoutMs = 2000;
 
 }  // namespace
 
@@ -67,7 +65,9 @@ void NotificationAreaWatcher::ReadXEvents() {
     }
     std::free(event);
   }
-  if (announced) emit Appeared();
+  if (!announced) return;
+  emit Changed();
+  emit Appeared();
 }
 
 bool NotificationAreaWatcher::XEmbedManagerExists() {
@@ -82,20 +82,28 @@ bool NotificationAreaWatcher::XEmbedManagerExists() {
 
 void NotificationAreaWatcher::WatchStatusNotifierWatcher() {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) {
-    m_hostRegistered = false;
-    return;
-  }
-  m_busWatcher = std::make_unique<QDBusServiceWatcher>(
-      kWatcherService, bus,
-      QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
-  connect(m_busWatcher.get(), &QDBusServiceWatcher::serviceRegistered, this,
-          &NotificationAreaWatcher::OnWatcherRegistered);
-  connect(m_busWatcher.get(), &QDBusServiceWatcher::serviceUnregistered, this,
-          &NotificationAreaWatcher::OnWatcherUnregistered);
+  if (!bus.isConnected()) return;
+  m_busWatcher = std::make_unique<QDBusServiceWatcher>(kWatcherService, bus,
+                                                       QDBusServiceWatcher::WatchForOwnerChange);
+  connect(m_busWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
+          [this](const QString&, const QString&, const QString& owner) {
+            OnWatcherOwnerChanged(owner, true);
+          });
   bus.connect(kWatcherService, kWatcherPath, kWatcherInterface, "StatusNotifierHostRegistered",
               this, SLOT(OnStatusNotifierHostRegistered()));
-  AskWhetherHostRegistered(false);
+  // Read after the watch began, so no change in between is missed.
+  const QDBusReply<QString> owner = bus.interface()->serviceOwner(kWatcherService);
+  OnWatcherOwnerChanged(owner.isValid() ? owner.value() : QString(), false);
+}
+
+// A new owner (a panel or kded5 restarting, GNOME's extension turned on
+// again) is a new watcher: what the one before said no longer holds.
+void NotificationAreaWatcher::OnWatcherOwnerChanged(const QString& owner, bool announce) {
+  ++m_questionsAsked;  // an answer still on its way is out of date
+  m_watcherOwner = owner;
+  m_watcher = owner.isEmpty() ? WatcherState::None : WatcherState::Asked;
+  emit Changed();
+  if (!owner.isEmpty()) AskWhetherHostRegistered(announce);
 }
 
 void NotificationAreaWatcher::AskWhetherHostRegistered(bool announce) {
@@ -104,48 +112,48 @@ void NotificationAreaWatcher::AskWhetherHostRegistered(bool announce) {
   get << QString(kWatcherInterface) << QString("IsStatusNotifierHostRegistered");
   const unsigned question = ++m_questionsAsked;
   auto* pending = new QDBusPendingCallWatcher(
-      QDBusConnection::sessionBus().asyncCall(get, kBusCallTimeoutMs), this);
+      QDBusConnection::sessionBus().asyncCall(get, kWatcherAnswerMs), this);
   connect(pending, &QDBusPendingCallWatcher::finished, this,
           [this, announce, question](QDBusPendingCallWatcher* call) {
             call->deleteLater();
             if (question != m_questionsAsked) return;
             const QDBusMessage reply = call->reply();
-            m_hostRegistered = reply.type() == QDBusMessage::ReplyMessage &&
-                               !reply.arguments().isEmpty() &&
-                               reply.arguments().first().value<QDBusVariant>().variant().toBool();
-            emit StatusNotifierAnswered();
-            if (announce && *m_hostRegistered) emit Appeared();
+            const bool host = reply.type() == QDBusMessage::ReplyMessage &&
+                              !reply.arguments().isEmpty() &&
+                              reply.arguments().first().value<QDBusVariant>().variant().toBool();
+            SetWatcherState(host ? WatcherState::HostRegistered : WatcherState::NoHost, announce);
           });
 }
 
-bool NotificationAreaWatcher::StatusNotifierHostRegistered() const {
-  return m_hostRegistered.value_or(false);
-}
-
-void NotificationAreaWatcher::AwaitStatusNotifierAnswer() {
-  if (m_hostRegistered) return;
-  QEventLoop loop;
-  connect(this, &NotificationAreaWatcher::StatusNotifierAnswered, &loop, &QEventLoop::quit);
-  // The call's own time-out answers first; this only guards the guard.
-  QTimer::singleShot(2 * kBusCallTimeoutMs, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-void NotificationAreaWatcher::OnWatcherRegistered() { AskWhetherHostRegistered(true); }
-
-void NotificationAreaWatcher::OnWatcherUnregistered() {
-  ++m_questionsAsked;  // an answer still on its way is out of date
-  m_hostRegistered = false;
-}
-
 void NotificationAreaWatcher::OnStatusNotifierHostRegistered() {
+  if (m_watcherOwner.isEmpty() || m_watcher == WatcherState::HostRegistered) return;
   ++m_questionsAsked;  // an answer still on its way is out of date
-  m_hostRegistered = true;
-  emit Appeared();
+  SetWatcherState(WatcherState::HostRegistered, true);
+}
+
+void NotificationAreaWatcher::SetWatcherState(WatcherState state, bool announce) {
+  m_watcher = state;
+  emit Changed();
+  if (state != WatcherState::HostRegistered) return;
+  emit StatusNotifierHostReady();
+  if (announce) emit Appeared();
 }
 
 bool NotificationAreaWatcher::Exists() {
-  return XEmbedManagerExists() || StatusNotifierHostRegistered();
+  return !m_watcherOwner.isEmpty() || XEmbedManagerExists();
+}
+
+bool NotificationAreaWatcher::Ready() {
+  switch (m_watcher) {
+    case WatcherState::HostRegistered:
+      return true;
+    case WatcherState::Asked:
+      return false;
+    case WatcherState::None:
+    case WatcherState::NoHost:
+      return XEmbedManagerExists();
+  }
+  return false;
 }
 
 }  // namespace host::qt

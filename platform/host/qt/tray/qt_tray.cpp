@@ -23,6 +23,9 @@ const char kNoAreaReason[] =
     "no notification area (system tray) appeared within 10 seconds; start a panel with a "
     "tray, or on GNOME install and enable the AppIndicator extension "
     "(gnome-shell-extension-appindicator)";
+const char kNoAnswerReason[] =
+    "the notification area (system tray) did not answer within 90 seconds; restart the panel, "
+    "or log in again";
 
 QSystemTrayIcon::MessageIcon BalloonIcon(unsigned flags) {
   switch (flags & 0x0F) {
@@ -42,6 +45,8 @@ QSystemTrayIcon::MessageIcon BalloonIcon(unsigned flags) {
 QtTray::QtTray(DesktopEvents& events) : m_events(events) {
   connect(&m_watcher, &NotificationAreaWatcher::Appeared, this,
           &QtTray::OnNotificationAreaAppeared);
+  connect(&m_watcher, &NotificationAreaWatcher::StatusNotifierHostReady, this,
+          &QtTray::RegisterItemsAgain);
   WatchWorkArea();
 }
 
@@ -63,33 +68,62 @@ void QtTray::OnNotificationAreaAppeared() {
   m_events.NotificationAreaAppeared();
 }
 
+// A watcher that restarted, or another that took its name, knows none of the
+// items. Qt registers its item when the icon is shown; hiding it first also
+// gives the item's bus name up, so a watcher that kept it (the same owner,
+// a host registered afresh) sees it leave and come back.
+void QtTray::RegisterItemsAgain() {
+  if (!m_statusNotifierMode.value_or(false)) return;
+  for (auto& [key, icon] : m_icons) {
+    if (icon.hidden) continue;
+    icon.qtIcon->hide();
+    icon.qtIcon->show();
+  }
+}
+
 void QtTray::OnWorkAreaChanged() { m_events.WorkAreaChanged(); }
 
 bool QtTray::HasNotificationArea() { return m_watcher.Exists(); }
 
 bool QtTray::WaitForNotificationArea(std::chrono::milliseconds limit) {
-  if (m_watcher.Exists()) return true;
-  QEventLoop loop;
-  QTimer limitTimer;
-  limitTimer.setSingleShot(true);
-  connect(&limitTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  // The watcher's answer to a question asked at start may be what was missing.
-  const auto quitIfExists = [this, &loop] {
-    if (m_watcher.Exists()) loop.quit();
-  };
-  connect(&m_watcher, &NotificationAreaWatcher::Appeared, &loop, quitIfExists);
-  connect(&m_watcher, &NotificationAreaWatcher::StatusNotifierAnswered, &loop, quitIfExists);
-  limitTimer.start(static_cast<int>(limit.count()));
-  loop.exec();
-  return m_watcher.Exists();
+  const auto ready = [this](bool) { return m_watcher.Ready(); };
+  WaitUntil(ready, limit, limit);
+  return m_watcher.Ready();
 }
 
+// Handles Qt's events until `settled` holds, or until `limit` has passed.
+// `settled` is asked whenever the notification area changes, and told
+// whether `lookAgainAt` has passed: it is asked once more then.
+void QtTray::WaitUntil(const std::function<bool(bool)>& settled, std::chrono::milliseconds limit,
+                       std::chrono::milliseconds lookAgainAt) {
+  if (settled(false)) return;
+  QEventLoop loop;
+  bool lookedAgain = false;
+  connect(&m_watcher, &NotificationAreaWatcher::Changed, &loop, [&] {
+    if (settled(lookedAgain)) loop.quit();
+  });
+  QTimer::singleShot(lookAgainAt, &loop, [&] {
+    lookedAgain = true;
+    if (settled(lookedAgain)) loop.quit();
+  });
+  QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Desktops start their panel and the programs of the login together, and a
+// watcher may own its name long before it answers. So the first icon waits:
+// for anyone to own the watcher's name or the XEmbed tray selection, up to
+// kFirstAddWait, and then for the owner to answer, up to kAnswerWait.
 bool QtTray::WaitOnceForFirstArea() {
-  if (m_watcher.Exists()) return true;
+  if (m_watcher.Ready()) return true;
   if (m_waitedForArea) return false;
   m_waitedForArea = true;
-  if (WaitForNotificationArea(kFirstAddWait)) return true;
-  m_missingAreaReason = kNoAreaReason;
+  const auto settled = [this](bool ownerWaitOver) {
+    return m_watcher.Ready() || (ownerWaitOver && !m_watcher.Exists());
+  };
+  WaitUntil(settled, kAnswerWait, kFirstAddWait);
+  if (m_watcher.Ready()) return true;
+  m_missingAreaReason = m_watcher.Exists() ? kNoAnswerReason : kNoAreaReason;
   return false;
 }
 
@@ -133,10 +167,7 @@ bool QtTray::AddIcon(const TrayIconKey& key, const TrayIconChange& content) {
   }
   // Qt decides between StatusNotifierItem and XEmbed when its first icon is
   // made; decide the meaning of a primary click the same way, once.
-  if (!m_statusNotifierMode) {
-    m_watcher.AwaitStatusNotifierAnswer();
-    m_statusNotifierMode = m_watcher.StatusNotifierHostRegistered();
-  }
+  if (!m_statusNotifierMode) m_statusNotifierMode = m_watcher.StatusNotifierHostRegistered();
   Icon& icon = m_icons[key];
   icon.qtIcon = std::make_unique<QSystemTrayIcon>();
   connect(icon.qtIcon.get(), &QSystemTrayIcon::activated, this,

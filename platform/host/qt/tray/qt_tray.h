@@ -1,10 +1,9 @@
 // The notification area on the real desktop, through QSystemTrayIcon
 // (StatusNotifierItem or XEmbed, as the desktop offers).
 //
-// Qt's tray icon is created only once a notification area exists: one made
-// before would never be shown by a tray that appears later. The first add
-// waits for a notification area, up to ten seconds, while Qt's loop runs:
-// desktops start their panel and the programs of the login together.
+// Qt's tray icon is created only once a notification area can take it: one
+// made before would never be shown by a tray that appears later. The first
+// add waits for one while Qt's loop runs (see WaitOnceForFirstArea).
 //
 // As a StatusNotifierItem, each icon also exports its menu (see
 // exported_tray_menu.h). A host that calls the item's ContextMenu instead
@@ -17,6 +16,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,7 +34,11 @@ class QtTray : public QObject, public TrayHost {
   Q_OBJECT
 
  public:
+  // How long the first icon waits for anyone to own a notification area,
+  // and for an owner to answer.
   static constexpr std::chrono::milliseconds kFirstAddWait{10000};
+  static constexpr std::chrono::milliseconds kAnswerWait{
+      NotificationAreaWatcher::kWatcherAnswerMs};
 
   explicit QtTray(DesktopEvents& events);
   ~QtTray() override;
@@ -66,6 +70,7 @@ class QtTray : public QObject, public TrayHost {
   };
 
   void OnNotificationAreaAppeared();
+  void RegisterItemsAgain();
   void OnWorkAreaChanged();
   void WatchWorkArea();
   void Apply(const TrayIconKey& key, const TrayIconChange& change, Icon& icon);
@@ -74,6 +79,8 @@ class QtTray : public QObject, public TrayHost {
   void AskForExportedMenu(const TrayIconKey& key);
   QIcon PictureFor(const TrayIconPicture& picture);
   bool WaitOnceForFirstArea();
+  void WaitUntil(const std::function<bool(bool)>& settled, std::chrono::milliseconds limit,
+                 std::chrono::milliseconds lookAgainAt);
 
   DesktopEvents& m_events;
   NotificationAreaWatcher m_watcher;
