@@ -23,6 +23,9 @@ constexpr std::uint64_t kLongestWaitPiece = INFINITE - 1;
 // One try: its conversion and the wallpaper call. A picture the library cannot
 // read or the bitmap it cannot write fails the try.
 bool TryEntry(const std::string& chosen) {
+  // Another display's Brelo shares the bitmap: its conversion must not land
+  // between this one and its hand-over.
+  const WallpaperChangeLock changing = LockWallpaperChange();
   const std::ifstream shownBitmap = HoldWallpaperBitmap();  // freed after the hand-over
   if (!ConvertToWallpaperBitmap(chosen)) {
     return false;

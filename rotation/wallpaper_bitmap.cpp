@@ -1,9 +1,17 @@
 #include "rotation/wallpaper_bitmap.h"
 
+#include <filesystem>
+
 #include "platform/winapi/paths.h"
 #include "platform/winapi/process_temporary_folder.h"
 #include "rotation/picture_converter.h"
 #include "rotation/replacement_file.h"
+
+WallpaperChangeLock LockWallpaperChange() {
+  // Beside the bitmap it guards: whoever shares the bitmap shares the lock.
+  return WallpaperChangeLock(
+      std::filesystem::path(winapi::HostPathFor(WallpaperBitmapPath)).replace_extension(".lock").string());
+}
 
 bool ConvertToBitmapAt(const std::string& picturePath, const std::string& bitmapHostPath) {
   const bool converted = ConvertPictureThroughLibrary(picturePath, bitmapHostPath);

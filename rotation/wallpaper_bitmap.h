@@ -6,8 +6,15 @@
 #include <fstream>
 #include <string>
 
+#include "rotation/wallpaper_change_lock.h"
+
 // The bitmap every try writes and hands to the wallpaper call.
 inline constexpr char WallpaperBitmapPath[] = "c:/windows/zidovarer.bmp";
+
+// Waits for any other display's Brelo to finish its change, then holds the
+// lock of changes until the returned object goes: take it before the
+// conversion and keep it past the hand-over (see wallpaper_change_lock.h).
+WallpaperChangeLock LockWallpaperChange();
 
 // Converts the picture into the bitmap at `bitmapHostPath` through the image
 // library (see ConvertPictureToBitmap); what the library spilled to disk is

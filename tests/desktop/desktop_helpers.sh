@@ -381,8 +381,10 @@ spawn() {
 # client leaves. Exports DISPLAY; XVFB_PID names the server.
 start_xvfb() {
   local display_file=$DESKTOP_LOGS/display
+  # Emptied first: a second server must not be taken for the first.
+  : >"$display_file"
   Xvfb -displayfd 5 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -noreset -nolisten tcp \
-    5>"$display_file" 2>"$DESKTOP_LOGS/xvfb.log" &
+    5>"$display_file" 2>>"$DESKTOP_LOGS/xvfb.log" &
   XVFB_PID=$!
   DESKTOP_PIDS+=("$XVFB_PID")
   display_known() { [ -s "$display_file" ]; }
@@ -431,10 +433,19 @@ start_window_manager() {
 
 # start_tray [TRAYER_OPTION...]: a notification area (trayer) at the top
 # right, with any further options (a tint, say); stop_tray ends it.
+TRAYER=(trayer --edge top --align right --widthtype request --height 32 --SetDockType true)
 start_tray() {
-  trayer --edge top --align right --widthtype request --height 32 --SetDockType true "$@" \
-    >>"$DESKTOP_LOGS/trayer.log" 2>&1 &
+  "${TRAYER[@]}" "$@" >>"$DESKTOP_LOGS/trayer.log" 2>&1 &
   TRAY_PID=$!
+}
+
+# start_another_screen: one more virtual screen, with its window manager and a
+# tray, beside the first (for a second Brelo of the same user); exports
+# DISPLAY as its display. It ends with the desktop.
+start_another_screen() {
+  start_xvfb || return 1
+  start_window_manager || return 1
+  spawn trayer "${TRAYER[@]}"
 }
 
 stop_tray() {

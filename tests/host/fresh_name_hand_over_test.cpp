@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -89,13 +90,15 @@ class FreshNameFolder {
     std::filesystem::rename(next, Bitmap());
   }
 
-  // One change as the worker makes it: a new picture, then its hand-over.
-  // False when the desktop refused or Brelo was killed.
-  bool Change(StandInDesktop& desktop, Outcome outcome) {
+  // One change as the worker makes it: a new picture, then its hand-over to
+  // the desktop of `display`. False when the desktop refused or Brelo was
+  // killed.
+  bool Change(StandInDesktop& desktop, Outcome outcome, const std::string& display = ":0") {
     Replace("picture " + std::to_string(++m_pictures));
     try {
-      return HandOverUnderFreshName(
-          Bitmap(), [&](const std::string& name) { return desktop.HandOver(name, outcome); });
+      return HandOverUnderFreshName(Bitmap(), display, [&](const std::string& name) {
+        return desktop.HandOver(name, outcome);
+      });
     } catch (const Killed&) {
       return false;
     }
@@ -120,16 +123,31 @@ void ExpectEveryNameInUseExists(const StandInDesktop& desktop, const std::string
   }
 }
 
+// The names of the changes in `left` (by number from 0) are those the folder
+// still holds, and no others.
+void ExpectNamesLeft(const FreshNameFolder& folder, const std::vector<std::string>& handedOut,
+                     const std::set<std::size_t>& left) {
+  std::vector<std::string> expected;
+  for (const std::size_t change : left) expected.push_back(handedOut.at(change));
+  EXPECT_EQ(WallpaperCopyNamesInFolder(folder.Bitmap()), expected);
+}
+
+// A sequence of changes (each an Outcome, or a DisplayChange where two
+// displays take part) and what the folder holds after it.
+template <typename Change>
 struct SequenceCase {
   const char* name;
-  std::vector<Outcome> changes;
+  std::vector<Change> changes;
   // The changes (by number from 0) whose names the folder still holds.
   std::set<std::size_t> namesLeft;
 };
 
-void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
+template <typename Change>
+void PrintTo(const SequenceCase<Change>& c, std::ostream* out) {
+  *out << c.name;
+}
 
-class ChangeSequenceTest : public testing::TestWithParam<SequenceCase> {};
+class ChangeSequenceTest : public testing::TestWithParam<SequenceCase<Outcome>> {};
 
 // After each change every name the desktop may show or still read exists;
 // names the desktop is done with go once a later change is taken.
@@ -141,15 +159,13 @@ TEST_P(ChangeSequenceTest, NamesTheDesktopMayShowStay) {
     EXPECT_EQ(folder.Change(desktop, outcome), outcome == Outcome::Taken) << "change " << i;
     ExpectEveryNameInUseExists(desktop, "after change " + std::to_string(i));
   }
-  std::vector<std::string> expected;
-  for (const std::size_t change : GetParam().namesLeft) expected.push_back(desktop.HandedOut().at(change));
-  EXPECT_EQ(WallpaperCopyNamesInFolder(folder.Bitmap()), expected);
+  ExpectNamesLeft(folder, desktop.HandedOut(), GetParam().namesLeft);
 }
 
 using enum Outcome;
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, ChangeSequenceTest,
-    testing::ValuesIn(std::vector<SequenceCase>{
+    testing::ValuesIn(std::vector<SequenceCase<Outcome>>{
         {"EveryChangeTaken", {Taken, Taken, Taken, Taken}, {2, 3}},
         {"KilledBeforeHandOverThenRefused", {Taken, KilledBeforeHandOver, RefusedPartlyTaken}, {0, 1, 2}},
         {"KilledBeforeHandOverThenTaken", {Taken, KilledBeforeHandOver, Taken}, {0, 2}},
@@ -160,6 +176,75 @@ INSTANTIATE_TEST_SUITE_P(
         {"RefusedFirstOfAll", {RefusedPartlyTaken, Taken, Taken}, {1, 2}},
     }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// One change of a two-display sequence: whose, and what its desktop did.
+struct DisplayChange {
+  std::size_t display;
+  Outcome outcome;
+};
+
+class TwoDisplaysTest : public testing::TestWithParam<SequenceCase<DisplayChange>> {};
+
+// Two Brelos of one user on two displays share the folder, one change at a
+// time: whatever order their changes come in and however each ends, every
+// name either desktop may show or still read exists after each change; each
+// display's names it is done with go with its own next change taken.
+TEST_P(TwoDisplaysTest, NeitherTouchesWhatTheOtherMayShow) {
+  FreshNameFolder folder;
+  std::array<StandInDesktop, 2> desktops;
+  const std::array<std::string, 2> displays = {":0", "wayland:wayland-1"};
+  std::vector<std::string> handedOut;
+  for (std::size_t i = 0; i < GetParam().changes.size(); ++i) {
+    const auto [display, outcome] = GetParam().changes[i];
+    EXPECT_EQ(folder.Change(desktops[display], outcome, displays[display]), outcome == Outcome::Taken)
+        << "change " << i;
+    handedOut.push_back(desktops[display].HandedOut().back());
+    for (std::size_t shown = 0; shown < displays.size(); ++shown) {
+      ExpectEveryNameInUseExists(desktops[shown], "on " + displays[shown] + " after change " + std::to_string(i));
+    }
+  }
+  ExpectNamesLeft(folder, handedOut, GetParam().namesLeft);
+}
+
+constexpr std::size_t kFirst = 0;
+constexpr std::size_t kSecond = 1;
+INSTANTIATE_TEST_SUITE_P(
+    Orders, TwoDisplaysTest,
+    testing::ValuesIn(std::vector<SequenceCase<DisplayChange>>{
+        {"TakingTurns",
+         {{kFirst, Taken}, {kSecond, Taken}, {kFirst, Taken}, {kSecond, Taken}, {kFirst, Taken}},
+         {1, 2, 3, 4}},
+        {"OneDisplayTwiceInARow", {{kFirst, Taken}, {kSecond, Taken}, {kFirst, Taken}, {kFirst, Taken}}, {1, 2, 3}},
+        {"SecondDisplayJoinsLate",
+         {{kFirst, Taken}, {kFirst, Taken}, {kFirst, Taken}, {kSecond, Taken}, {kSecond, Taken}},
+         {1, 2, 3, 4}},
+        {"OtherRefusedButPartlyTaken",
+         {{kFirst, Taken}, {kSecond, RefusedPartlyTaken}, {kFirst, Taken}, {kFirst, Taken}},
+         {1, 2, 3}},
+        {"OtherKilledDuringHandOver",
+         {{kSecond, Taken}, {kFirst, Taken}, {kFirst, KilledDuringHandOver}, {kSecond, Taken}, {kSecond, Taken}},
+         {1, 2, 3, 4}},
+        {"OtherKilledDuringHandOverThenTakes",
+         {{kFirst, Taken}, {kSecond, KilledDuringHandOver}, {kFirst, Taken}, {kSecond, Taken}, {kSecond, Taken}},
+         {0, 2, 3, 4}},
+    }),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The record of an earlier version, which knew one display: its name is what
+// the first display to change showed, so that change tidies the folder and
+// keeps it; the next one lets it go.
+TEST(EarlierVersionsRecord, NamesWhatTheFirstDisplayToChangeShowed) {
+  FreshNameFolder folder;
+  std::ofstream(folder / "zidovarer-100.bmp") << "on show";
+  std::ofstream(folder / "zidovarer-50.bmp") << "shown long ago";
+  std::ofstream(folder / "zidovarer.on-show") << "zidovarer-100.bmp\n";
+  StandInDesktop desktop;
+  ASSERT_TRUE(folder.Change(desktop, Outcome::Taken));
+  EXPECT_EQ(WallpaperCopyNamesInFolder(folder.Bitmap()),
+            (std::vector<std::string>{folder / "zidovarer-100.bmp", desktop.HandedOut()[0]}));
+  ASSERT_TRUE(folder.Change(desktop, Outcome::Taken));
+  EXPECT_EQ(WallpaperCopyNamesInFolder(folder.Bitmap()), desktop.HandedOut());
+}
 
 struct StrayCase {
   const char* name;

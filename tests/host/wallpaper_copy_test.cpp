@@ -110,7 +110,7 @@ TEST(WallpaperCopy, EachChangeGetsAFreshNameAndTheFolderStaysSmall) {
   for (int change = 1; change <= 50; ++change) {
     ReplaceBitmap(bitmap, "picture " + std::to_string(change));
     std::string copy;
-    ASSERT_TRUE(HandOverUnderFreshName(bitmap, [&copy](const std::string& name) {
+    ASSERT_TRUE(HandOverUnderFreshName(bitmap, ":0", [&copy](const std::string& name) {
       copy = name;
       return true;
     })) << change;
@@ -170,10 +170,10 @@ TEST(WallpaperCopy, AnEarlierVersionsFolderIsTidiedOnceTheNameOnShowIsKnown) {
   for (const std::string& name : earlier) Touch(dir / name);
   const auto taken = [](const std::string&) { return true; };
 
-  ASSERT_TRUE(HandOverUnderFreshName(bitmap, taken));
+  ASSERT_TRUE(HandOverUnderFreshName(bitmap, ":0", taken));
   for (const std::string& name : earlier) EXPECT_TRUE(FilesIn(dir.path()).contains(name)) << name;
   const std::vector<std::string> firstNames = WallpaperCopyNamesInFolder(bitmap);
-  ASSERT_TRUE(HandOverUnderFreshName(bitmap, taken));
+  ASSERT_TRUE(HandOverUnderFreshName(bitmap, ":0", taken));
   const std::vector<std::string> names = WallpaperCopyNamesInFolder(bitmap);
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names.front(), firstNames.back());

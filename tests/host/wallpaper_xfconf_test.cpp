@@ -102,10 +102,12 @@ TEST_F(XfconfTest, RefusedWithoutAMonitorToShowIt) {
   wallpaper_test::WriteBitmap(bitmap, 8, 8, Qt::yellow);
 
   EXPECT_FALSE(SetInXfceSession(bitmap));
-  // A refused name stays until a change is taken, nothing else is written.
+  // A refused name stays until a change is taken, recorded as handed to this
+  // display (another display's change keeps it); nothing else is written.
   const std::vector<std::string> names = WallpaperCopyNamesInFolder(bitmap);
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(FilesIn(m_data.path()), (std::set<std::string>{bitmap, names.front()}));
+  EXPECT_EQ(FilesIn(m_data.path()),
+            (std::set<std::string>{bitmap, names.front(), m_data / "zidovarer.on-show"}));
 }
 
 }  // namespace

@@ -237,8 +237,10 @@ TEST_P(HostileFolderTableTest, EndsInItsOutcomeAndLeavesNoTemporaryFile) {
       break;
     }
   }
+  // The bitmap, and the lock the Brelos of other displays wait on while a
+  // change runs, which stays for the next change.
   for (const std::string& name : BitmapFolderContent(bitmap)) {
-    EXPECT_EQ(name, "zidovarer.bmp");
+    EXPECT_TRUE(name == "zidovarer.bmp" || name == "zidovarer.lock") << name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host/program_identity.h"
+#include "platform/host/qt/single_instance/instance_key.h"
 #include "platform/host/qt/wallpaper/desktop_session.h"
 #include "platform/host/qt/wallpaper/fresh_name_hand_over.h"
 #include "platform/host/qt/wallpaper/setters/gsettings_wallpaper.h"
@@ -57,7 +58,8 @@ void SayOnceWhatIsMissing(const WallpaperChoice& choice) {
 }  // namespace
 
 bool SetDesktopWallpaper(const std::string& hostPath) {
-  // One change at a time: two at once would each remove the other's new name.
+  // One change at a time in this process: two at once would each remove the
+  // other's new name. Other displays' Brelos wait on the worker's change lock.
   static std::mutex changing;
   const std::lock_guard lock(changing);
   const WallpaperChoice choice = ChooseWallpaper(CurrentDesktopSession());
@@ -68,8 +70,10 @@ bool SetDesktopWallpaper(const std::string& hostPath) {
   // The root window keeps pixels, not a name: the bitmap itself serves.
   if (choice.method == WallpaperMethod::X11Root) return SetX11RootWallpaper(hostPath);
 
-  return HandOverUnderFreshName(
-      hostPath, [&choice](const std::string& name) { return HandToDesktop(choice.method, name); });
+  // Keyed as the running program is: one per user and display.
+  return HandOverUnderFreshName(hostPath, DisplayOfThisSession(), [&choice](const std::string& name) {
+    return HandToDesktop(choice.method, name);
+  });
 }
 
 }  // namespace host::qt
