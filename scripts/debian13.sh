@@ -77,10 +77,12 @@ run_in_root() {
   "
 }
 
+# The whole desktops too where they are wanted (CI=true or BRELO_DESKTOPS=1).
 install_build_and_test_packages() {
   # shellcheck disable=SC2016 # expanded inside the root
   run_in_root bash -c 'source scripts/setup.sh
-    brelo_install_packages ccache "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"'
+    brelo_install_packages ccache "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    if brelo_wants_desktops; then brelo_install_packages "${DESKTOP_PACKAGES[@]}"; fi'
 }
 
 case "${1:-}" in
