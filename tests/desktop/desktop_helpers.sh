@@ -602,8 +602,12 @@ require_gnome_shell() {
     "/usr/share/gnome-shell/extensions/$GNOME_TRAY_EXTENSION"
 }
 require_cinnamon() {
+  # The watcher is no command: Debian 12 keeps it in /usr/libexec, Debian 13
+  # in the library folder.
+  local watcher
+  watcher=$(dpkg -L xapp-sn-watcher 2>/dev/null | grep -m1 '/xapp-sn-watcher$')
   require_desktop Cinnamon cinnamon-session cinnamon nemo gsettings dconf \
-    /usr/libexec/xapps/sn-watcher/xapp-sn-watcher
+    "${watcher:-/usr/libexec/xapps/sn-watcher/xapp-sn-watcher}"
 }
 
 # ---- A private session ---------------------------------------------------------
