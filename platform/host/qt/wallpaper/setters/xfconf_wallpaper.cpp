@@ -7,6 +7,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -34,8 +35,11 @@ std::optional<QStringList> LastImageProperties(SessionBusConnection& bus) {
   }
   const auto all = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
   QStringList names;
+  // Only a workspace's property is read: the older ones per monitor, which
+  // some distributions' defaults still carry, are not.
+  static const QRegularExpression workspaceImage(QStringLiteral("/workspace[0-9]+/last-image$"));
   for (auto it = all.cbegin(); it != all.cend(); ++it) {
-    if (it.key().endsWith(QStringLiteral("last-image"))) names << it.key();
+    if (workspaceImage.match(it.key()).hasMatch()) names << it.key();
   }
   return names;
 }
