@@ -859,11 +859,9 @@ start_lxqt() {
   update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION XDG_CONFIG_DIRS \
     QT_QPA_PLATFORMTHEME XDG_MENU_PREFIX
   start_window_manager || fail "openbox did not start"
-  # One after the other: started together, pcmanfm-qt was seen (about one
-  # start in seventeen) never to draw its desktop.
+  spawn pcmanfm-qt pcmanfm-qt --desktop --profile=lxqt
   spawn lxqt-panel lxqt-panel
   wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the panel's status notifier did not start"
-  spawn pcmanfm-qt pcmanfm-qt --desktop --profile=lxqt
   wait_for 60 class_shown pcmanfm-qt || {
     list_windows >"$DESKTOP_LOGS/windows.log"
     fail "pcmanfm-qt did not draw the desktop"
