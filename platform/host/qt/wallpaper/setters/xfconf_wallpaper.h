@@ -8,8 +8,9 @@
 namespace host::qt {
 
 // Sets every "…last-image" property under /backdrop of the channel
-// xfce4-desktop (one per monitor and workspace) to `path`. True when there was
-// at least one and every one was set.
+// xfce4-desktop, and the one of each X11 monitor and workspace xfwm4 keeps,
+// made where missing, to `path`. True when there was at least one and every
+// one was set.
 bool SetXfconfWallpaper(const std::string& path);
 
 }  // namespace host::qt

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/host/qt/xcb_reply.h"
 
@@ -16,15 +17,24 @@ bool HasExtension(xcb_connection_t* connection, xcb_extension_t* extension) {
   return data != nullptr && data->present != 0;
 }
 
-// RandR's monitors (version 1.5 and later), the user's own from
-// `xrandr --setmonitor` included.
-std::vector<QRect> RandrMonitors(xcb_connection_t* connection, xcb_window_t root) {
-  if (!HasExtension(connection, &xcb_randr_id)) return {};
+struct ConnectionCloser {
+  void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+
+// RandR's active monitors (version 1.5 and later), the user's own from
+// `xrandr --setmonitor` included; none without them.
+ReplyPtr<xcb_randr_get_monitors_reply_t> RandrMonitorList(xcb_connection_t* connection,
+                                                          xcb_window_t root) {
+  if (!HasExtension(connection, &xcb_randr_id)) return nullptr;
   ReplyPtr<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
       connection, xcb_randr_query_version(connection, 1, 5), nullptr));
-  if (!version || (version->major_version == 1 && version->minor_version < 5)) return {};
-  ReplyPtr<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
+  if (!version || (version->major_version == 1 && version->minor_version < 5)) return nullptr;
+  return ReplyPtr<xcb_randr_get_monitors_reply_t>(xcb_randr_get_monitors_reply(
       connection, xcb_randr_get_monitors(connection, root, /*get_active=*/1), nullptr));
+}
+
+std::vector<QRect> RandrMonitors(xcb_connection_t* connection, xcb_window_t root) {
+  const ReplyPtr<xcb_randr_get_monitors_reply_t> reply = RandrMonitorList(connection, root);
   if (!reply) return {};
   std::vector<QRect> monitors;
   for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
@@ -74,6 +84,26 @@ std::vector<QRect> X11MonitorAreas(xcb_connection_t* connection, const xcb_scree
   if (monitors.size() < 2) monitors = OnRoot(XineramaScreens(connection), root);
   if (monitors.size() < 2) return {root};
   return monitors;
+}
+
+std::vector<std::string> X11MonitorNames() {
+  const std::unique_ptr<xcb_connection_t, ConnectionCloser> connection(xcb_connect(nullptr, nullptr));
+  if (xcb_connection_has_error(connection.get()) != 0) return {};
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data;
+  const ReplyPtr<xcb_randr_get_monitors_reply_t> reply =
+      RandrMonitorList(connection.get(), screen->root);
+  if (!reply) return {};
+  std::vector<std::string> names;
+  for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
+       xcb_randr_monitor_info_next(&it)) {
+    const ReplyPtr<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(
+        connection.get(), xcb_get_atom_name(connection.get(), it.data->name), nullptr));
+    if (name) {
+      names.emplace_back(xcb_get_atom_name_name(name.get()),
+                         xcb_get_atom_name_name_length(name.get()));
+    }
+  }
+  return names;
 }
 
 }  // namespace host::qt

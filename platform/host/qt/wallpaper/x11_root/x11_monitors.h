@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <string>
 #include <vector>
 
 #include <QRect>
@@ -16,5 +17,9 @@ namespace host::qt {
 // With fewer than two monitors known, the whole root window alone: a single
 // monitor shows the root window as it always has, whatever its geometry.
 std::vector<QRect> X11MonitorAreas(xcb_connection_t* connection, const xcb_screen_t* screen);
+
+// The names of RandR's active monitors on the display in DISPLAY (their
+// outputs' names, such as "HDMI-1"); none without a display or RandR 1.5.
+std::vector<std::string> X11MonitorNames();
 
 }  // namespace host::qt
