@@ -69,12 +69,14 @@ list_windows() { "$DESKTOP_TOOLS/brelo_list_windows"; }
 
 # find_windows title|class|type VALUE: the shown windows whose title is
 # exactly VALUE, whose WM_CLASS (either part, any case) is VALUE, or whose
-# window type is VALUE (popup_menu, dock, ...), one id a line.
+# window type is VALUE (popup_menu, dock, ...), one id a line. The frames
+# that GNOME's window manager draws in a client of its own (mutter-x11-frames)
+# carry the title of the window they frame, and are left out.
 find_windows() {
   local listing
   listing=$(list_windows) || return 1
   awk -v field="$1" -v value="$2" '
-    $3 != 1 || seen[$1]++ { next }
+    $3 != 1 || seen[$1]++ || $10 == "mutter-x11-frames" { next }
     field == "title" { title = $0; for (i = 1; i <= 11; i++) sub(/^[^ ]* /, "", title)
                        if (title == value) print $1 }
     field == "class" && (tolower($10) == tolower(value) || tolower($11) == tolower(value)) { print $1 }
