@@ -23,6 +23,8 @@
 DESKTOP_TOOLS=${DESKTOP_TOOLS:-$(cd "$(dirname "${1:-.}")" 2>/dev/null && pwd)/tests}
 SCREEN_WIDTH=1024
 SCREEN_HEIGHT=768
+# Set where only the desktop's shell can read the screen (GNOME on Wayland).
+SCREEN_THROUGH_SHELL=
 
 # ---- Basics ------------------------------------------------------------------
 
@@ -67,12 +69,14 @@ list_windows() { "$DESKTOP_TOOLS/brelo_list_windows"; }
 
 # find_windows title|class|type VALUE: the shown windows whose title is
 # exactly VALUE, whose WM_CLASS (either part, any case) is VALUE, or whose
-# window type is VALUE (popup_menu, dock, ...), one id a line.
+# window type is VALUE (popup_menu, dock, ...), one id a line. The frames
+# that GNOME's window manager draws in a client of its own (mutter-x11-frames)
+# carry the title of the window they frame, and are left out.
 find_windows() {
   local listing
   listing=$(list_windows) || return 1
   awk -v field="$1" -v value="$2" '
-    $3 != 1 || seen[$1]++ { next }
+    $3 != 1 || seen[$1]++ || $10 == "mutter-x11-frames" { next }
     field == "title" { title = $0; for (i = 1; i <= 11; i++) sub(/^[^ ]* /, "", title)
                        if (title == value) print $1 }
     field == "class" && (tolower($10) == tolower(value) || tolower($11) == tolower(value)) { print $1 }
@@ -114,6 +118,9 @@ one_window_for() {
 }
 
 # ---- The keyboard --------------------------------------------------------------
+
+# press_keys KEY...: each key (an X keysym name) pressed and released.
+press_keys() { xdotool key "$@"; }
 
 # True when the window $1 has the keyboard: the active window, or the focus.
 window_has_keyboard() {
@@ -279,7 +286,9 @@ double_click_until_shown() {
 # compositor put on it, where one runs), or the part given as WxH+X+Y. On a
 # Wayland desktop without an X display, through the compositor.
 screenshot() {
-  if [ -z "${DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  if [ -n "$SCREEN_THROUGH_SHELL" ]; then
+    shell_screenshot "$@"
+  elif [ -z "${DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
     if [ -n "${2:-}" ]; then
       local size=${2%%+*} place=${2#*+}
       grim -g "${place/+/,} $size" "$1"
@@ -295,7 +304,12 @@ screenshot() {
 
 # pixel X Y: the screen's pixel there, as ImageMagick's txt: line.
 pixel() {
-  if [ -z "${DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  if [ -n "$SCREEN_THROUGH_SHELL" ]; then
+    local file
+    file=$(mktemp --suffix=.png)
+    shell_screenshot "$file" "1x1+$1+$2" && convert "$file" -depth 8 txt:- 2>/dev/null | tail -n1
+    rm -f "$file"
+  elif [ -z "${DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
     grim -g "$1,$2 1x1" -t ppm - 2>/dev/null | convert ppm:- -depth 8 txt:- 2>/dev/null | tail -n1
   else
     import -silent -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n1
@@ -523,10 +537,11 @@ make_pictures() {
   convert -size 64x48 xc:red "$PICTURES/red.jpg" || fail "no test picture"
 }
 
-# launch_brelo: Brelo ($brelo) on X in the background, its output in
-# $DESKTOP_LOGS/brelo.log; brelo_pid names it.
+# launch_brelo: Brelo ($brelo) in the background, on X unless the desktop
+# set BRELO_PLATFORM, its output in $DESKTOP_LOGS/brelo.log; brelo_pid names it.
+BRELO_PLATFORM=xcb
 launch_brelo() {
-  QT_QPA_PLATFORM=xcb "$brelo" >"$DESKTOP_LOGS/brelo.log" 2>&1 &
+  QT_QPA_PLATFORM=$BRELO_PLATFORM "$brelo" >"$DESKTOP_LOGS/brelo.log" 2>&1 &
   brelo_pid=$!
 }
 
@@ -906,6 +921,154 @@ start_gnome_shell_x11() {
   }
   wait_for 120 overview_shown || fail "the shell did not open its overview"
   wait_for 60 overview_left || fail "the overview did not close on Escape"
+}
+
+# ---- GNOME Shell on Wayland: the shell answers for the screen, windows and keys ----
+
+gnome_shell_major() { gnome-shell --version | grep -o '[0-9]\+' | head -n1; }
+
+# The shell answers the test's questions through its Eval call, and lets it
+# take screenshots, only in unsafe mode: a small extension of the test's own
+# turns that on, in the private home only. It is written in the form the
+# installed shell loads: an ES module from GNOME 45 on, a script before.
+SHELL_EVAL_EXTENSION=brelo-test-eval@brelo.invalid
+install_shell_eval_extension() {
+  local folder=$XDG_DATA_HOME/gnome-shell/extensions/$SHELL_EVAL_EXTENSION major
+  major=$(gnome_shell_major)
+  mkdir -p "$folder"
+  cat >"$folder/metadata.json" <<JSON
+{ "uuid": "$SHELL_EVAL_EXTENSION", "name": "Brelo test: Eval", "description": "Lets the test ask the shell",
+  "shell-version": ["$major"] }
+JSON
+  if [ "$major" -ge 45 ]; then
+    cat >"$folder/extension.js" <<'JS'
+import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+export default class extends Extension {
+  enable() { global.context.unsafe_mode = true; }
+  disable() { global.context.unsafe_mode = false; }
+}
+JS
+  else
+    cat >"$folder/extension.js" <<'JS'
+function init() {
+  return {
+    enable() { global.context.unsafe_mode = true; },
+    disable() { global.context.unsafe_mode = false; },
+  };
+}
+JS
+  fi
+}
+
+# shell_eval JS: the value of JS in the shell (a string without its quotes),
+# printed; fails when the shell refuses. The code runs beside the shell's own
+# module, where Main names the shell's main module.
+shell_eval() {
+  local reply
+  reply=$(gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.gnome.Shell.Eval "$1" 2>&1) || return 1
+  [[ $reply == "(true, "* ]] || return 1
+  reply=${reply#"(true, '"}
+  reply=${reply%"')"}
+  reply=${reply#\"}
+  echo "${reply%\"}"
+}
+shell_answers() { [ "$(shell_eval '1 + 1')" = 2 ]; }
+
+# shell_screenshot FILE [GEOMETRY]: the screen, or the part WxH+X+Y, as the
+# shell composes it.
+shell_screenshot() {
+  local call=(gdbus call --session --dest org.gnome.Shell.Screenshot
+    --object-path /org/gnome/Shell/Screenshot --method)
+  local file
+  file=$(realpath -m "$1")
+  if [ -n "${2:-}" ]; then
+    local size=${2%%+*} place=${2#*+}
+    "${call[@]}" org.gnome.Shell.Screenshot.ScreenshotArea "${place%+*}" "${place#*+}" \
+      "${size%x*}" "${size#*x}" false "$file" | grep -q '^(true,'
+  else
+    "${call[@]}" org.gnome.Shell.Screenshot.Screenshot false false "$file" | grep -q '^(true,'
+  fi
+}
+
+shell_window_titles() { shell_eval 'global.get_window_actors().map(a => a.meta_window.get_title()).join("|")'; }
+shell_focused_title() { shell_eval 'global.display.focus_window ? global.display.focus_window.get_title() : ""'; }
+# shell_window_focused TITLE: the window has the keyboard; if not, it is
+# activated, as a click on it would, and looked at again.
+shell_window_focused() {
+  [ "$(shell_focused_title)" = "$1" ] && return 0
+  shell_eval "global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() === '$1')
+    .activate(global.get_current_time())" >/dev/null
+  [ "$(shell_focused_title)" = "$1" ]
+}
+
+# start_gnome_shell_wayland EXTENSION: GNOME Shell as a headless Wayland
+# compositor on a virtual monitor of the test screen's size, without
+# Xwayland, with EXTENSION and the test's own on from its start, and the
+# desktop showing once the shell has left its first overview. From then on
+# Brelo runs as a native Wayland client, and the helpers that look at windows
+# and the screen or type keys ask the shell: X does not reach Wayland windows.
+start_gnome_shell_wayland() {
+  local extension=$1
+  export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome DESKTOP_SESSION=gnome \
+    XDG_SESSION_TYPE=wayland LIBGL_ALWAYS_SOFTWARE=1
+  start_system_bus
+  update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE \
+    LIBGL_ALWAYS_SOFTWARE
+  install_shell_eval_extension
+  gsettings set org.gnome.shell enabled-extensions "['$extension', '$SHELL_EVAL_EXTENSION']" ||
+    fail "gsettings failed"
+  gsettings set org.gnome.shell disable-user-extensions false
+  gsettings set org.gnome.shell disable-extension-version-validation true
+  gsettings set org.gnome.shell welcome-dialog-last-shown-version '999'
+  gsettings set org.gnome.desktop.notifications show-banners false
+
+  spawn gnome-shell gnome-shell --wayland --headless --no-x11 \
+    --virtual-monitor "${SCREEN_WIDTH}x${SCREEN_HEIGHT}"
+  wait_for_bus_name 120 org.gnome.Shell || fail "GNOME Shell did not start"
+  wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the AppIndicator extension did not start"
+  wait_for 60 shell_answers || fail "the shell does not answer Eval: $(gdbus call --session \
+    --dest org.gnome.Shell --object-path /org/gnome/Shell --method org.gnome.Shell.Eval '1' 2>&1)"
+  # The shell opens in the overview once its start-up animation is over, and
+  # keeps the keyboard there: then it goes to the desktop, as Escape takes a
+  # person there.
+  started_up() { [ "$(shell_eval 'Main.layoutManager._startingUp')" = false ]; }
+  overview_left() {
+    [ "$(shell_eval 'Main.overview.visible')" = true ] || return 0
+    shell_eval 'Main.overview.hide(); true' >/dev/null
+    return 1
+  }
+  wait_for 60 started_up || fail "the shell did not finish starting up"
+  wait_for 60 overview_left || fail "the overview did not close"
+  # A headless shell has no keyboard, and its clients get none: a virtual
+  # one, made before Brelo starts, is the session's keyboard from then on.
+  # A newer shell's stage names its backend; an older one has Clutter's default.
+  shell_eval "const Clutter = imports.gi.Clutter;
+    const backend = global.stage.context ? global.stage.context.get_backend() : Clutter.get_default_backend();
+    global._breloKeyboard = backend.get_default_seat().create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+    true" >/dev/null ||
+    fail "the shell made no virtual keyboard"
+
+  wait_for 30 wayland_up || fail "the shell opened no Wayland socket"
+  export WAYLAND_DISPLAY=$(wayland_socket)
+  BRELO_PLATFORM=wayland
+  SCREEN_THROUGH_SHELL=1
+  window_shown() { shell_window_titles | tr '|' '\n' | grep -qxF "$1"; }
+  window_gone() { ! window_shown "$1"; }
+  await_active() {
+    wait_for 60 window_shown "$1" || fail "no window titled '$1'; windows: $(shell_window_titles)"
+    wait_for 30 shell_window_focused "$1" ||
+      fail "\"$1\" did not get the keyboard (focus: $(shell_focused_title))"
+  }
+  press_keys() {
+    local key
+    for key in "$@"; do
+      shell_eval "const Clutter = imports.gi.Clutter, GLib = imports.gi.GLib;
+        global._breloKeyboard.notify_keyval(GLib.get_monotonic_time(), Clutter.KEY_$key, Clutter.KeyState.PRESSED);
+        global._breloKeyboard.notify_keyval(GLib.get_monotonic_time(), Clutter.KEY_$key, Clutter.KeyState.RELEASED);
+        true" >/dev/null || fail "the shell did not press $key"
+    done
+  }
 }
 
 # enter_plasma_session "$@": skips unless KDE Plasma is installed, then runs
@@ -1424,7 +1587,7 @@ settings_ok_by_exported_menu() {
   wait_for 30 click_exported_entry "Settings..." || fail "Settings... could not be chosen"
   wait_for 60 window_shown "Settings For Brelo" || fail "Settings... opened no dialog"
   await_active "Settings For Brelo"
-  xdotool key space
+  press_keys space
   wait_for 60 window_gone "Settings For Brelo" || fail "the settings dialog did not close with OK"
 }
 
