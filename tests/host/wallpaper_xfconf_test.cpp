@@ -97,11 +97,6 @@ TEST_F(XfconfTest, SetsTheImageOfEveryMonitorAndWorkspace) {
 }
 
 TEST_F(XfconfTest, RefusedWithoutAMonitorToShowIt) {
-  // Debian 13's Xfce libraries read a desktop profile of Debian's whatever
-  // XDG_CONFIG_DIRS says, and it names a monitor of its own.
-  if (Query({QStringLiteral("-l")}).output.contains("last-image")) {
-    GTEST_SKIP() << "this system's Xfce defaults already name a monitor's picture";
-  }
   Create(kStyle, QStringLiteral("int"), QStringLiteral("5"));
   const std::string bitmap = m_data / "zidovarer.bmp";
   wallpaper_test::WriteBitmap(bitmap, 8, 8, Qt::yellow);
