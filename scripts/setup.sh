@@ -39,9 +39,6 @@ DESKTOP_PACKAGES=(
   mate-panel caja marco
   gnome-shell gnome-shell-extension-appindicator
   cinnamon cinnamon-session nemo xapp-sn-watcher
-  # LXQt: the panel keeps its own StatusNotifierWatcher; pcmanfm-qt draws the
-  # desktop, and Qt's LXQt platform theme is what the session runs programs with.
-  lxqt-panel pcmanfm-qt lxqt-qtplugin
   # KDE Plasma: plasma-desktop holds the desktop containment and the panel,
   # and brings plasmashell, its system tray, the image wallpaper and kded5.
   plasma-desktop kwin-x11

@@ -863,26 +863,6 @@ start_cinnamon() {
   wait_for 60 class_shown nemo-desktop || fail "nemo did not draw the desktop"
 }
 
-# start_lxqt: Xvfb and LXQt on it as its session starts them (its config
-# folders, Qt's LXQt platform theme, openbox): lxqt-panel in its default
-# layout, whose status notifier plugin keeps the StatusNotifierWatcher, and
-# pcmanfm-qt drawing the desktop with LXQt's profile; up to both ready.
-start_lxqt() {
-  export XDG_CURRENT_DESKTOP=LXQt XDG_SESSION_DESKTOP=lxqt DESKTOP_SESSION=lxqt \
-    XDG_CONFIG_DIRS=/etc:/etc/xdg:/usr/share QT_QPA_PLATFORMTHEME=lxqt XDG_MENU_PREFIX=lxqt-
-  start_x
-  update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION XDG_CONFIG_DIRS \
-    QT_QPA_PLATFORMTHEME XDG_MENU_PREFIX
-  start_window_manager || fail "openbox did not start"
-  spawn pcmanfm-qt pcmanfm-qt --desktop --profile=lxqt
-  spawn lxqt-panel lxqt-panel
-  wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "the panel's status notifier did not start"
-  wait_for 60 class_shown pcmanfm-qt || {
-    list_windows >"$DESKTOP_LOGS/windows.log"
-    fail "pcmanfm-qt did not draw the desktop"
-  }
-}
-
 # start_gnome_shell_x11 EXTENSION: GNOME Shell in an X11 session (software
 # rendering) with EXTENSION on from its start, as in a session that enabled
 # it, and the desktop showing once the shell has left its first overview.
@@ -1429,12 +1409,10 @@ double_click_opens_one_settings_dialog() {
   wait_for 30 window_gone "Settings For Brelo" || fail "the settings dialog did not close on Escape"
 }
 
-# set_picture_and_quit_by_menu SHOTS_PREFIX [RECORD_COMMAND]: a right click
-# opens Brelo's menu, its second entry the settings dialog, where the
-# pictures' folder and OK put the picture on the screen (and, given
-# RECORD_COMMAND, one of Brelo's bitmaps in the desktop's record of its
-# wallpaper); a right click again and Quit, the last entry, end Brelo with
-# status 0. Screenshots of the menu and the picture.
+# set_picture_and_quit_by_menu SHOTS_PREFIX: a right click opens Brelo's
+# menu, its second entry the settings dialog, where the pictures' folder and
+# OK put the picture on the screen; a right click again and Quit, the last
+# entry, end Brelo with status 0. Screenshots of the menu and the picture.
 set_picture_and_quit_by_menu() {
   open_desktop_menu
   screenshot "${1}_menu.png"
@@ -1444,12 +1422,6 @@ set_picture_and_quit_by_menu() {
   wait_for 60 screen_shows red || fail "the picture is not on the screen; middle pixel: $(pixel 512 384)"
   note "the picture is on the screen"
   screenshot "${1}_wallpaper.png"
-  local record_command=${2:-}
-  if [ -n "$record_command" ]; then
-    record_names_brelos_bitmap() { desktop_names_of_bitmap | grep -qxF "$("$record_command")"; }
-    wait_for 30 record_names_brelos_bitmap ||
-      fail "the desktop's record names '$("$record_command")', no bitmap of Brelo's"
-  fi
 
   open_desktop_menu
   xdotool key Down Down Down Return
@@ -1493,9 +1465,6 @@ put_sequence_picture() {
 # The desktop's own record of its wallpaper, for the record commands below.
 gnome_wallpaper_record() { gsettings get org.gnome.desktop.background picture-uri 2>/dev/null; }
 cinnamon_wallpaper_record() { gsettings get org.cinnamon.desktop.background picture-uri 2>/dev/null; }
-lxqt_wallpaper_record() {
-  sed -n 's/^Wallpaper=//p' "$XDG_CONFIG_HOME/pcmanfm-qt/lxqt/settings.conf" 2>/dev/null
-}
 mate_wallpaper_record() { gsettings get org.mate.background picture-filename 2>/dev/null; }
 xfce_wallpaper_record() {
   xfconf-query -c xfce4-desktop -l -v 2>/dev/null | awk '/\/last-image / { print $2 }' | sort -u
