@@ -284,7 +284,7 @@ screen_display() { echo "${KWIN_OUTPUT_DISPLAY:-${DISPLAY:-}}"; }
 
 # screenshot FILE [GEOMETRY]: the screen as a person sees it (what the
 # compositor put on it, where one runs), or the part given as WxH+X+Y. On a
-# Wayland desktop without an X display, through the compositor.
+# wlroots desktop without an X display, through the compositor (grim).
 screenshot() {
   if screen_through_grim; then
     if [ -n "${2:-}" ]; then
@@ -1538,7 +1538,7 @@ press_ok_by_accessibility() {
   wait_for 60 a11y_window_gone "$1" || fail "'$1' did not close with OK"
 }
 
-# ---- KDE Plasma 6 on Wayland: kwin_wayland on a virtual output -------------------------
+# ---- KDE Plasma 6 on Wayland: kwin_wayland with its output on a private X screen -------
 
 # enter_plasma_wayland_session "$@": skips unless KDE Plasma 6 and its
 # Wayland compositor are installed, then runs the test in a private session.
