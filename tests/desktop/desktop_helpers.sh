@@ -1531,8 +1531,10 @@ a11y_window_gone() { brelo_on_a11y_bus && ! a11y_find "$1" >/dev/null; }
 # is pressed as an assistive technology presses it, and the window goes.
 press_ok_by_accessibility() {
   local window button
+  ok_button_found() { window=$(a11y_find "$1") && button=$(a11y_find OK "$window"); }
   wait_for 60 a11y_window_shown "$1" || fail "no window titled '$1' in Brelo's accessible tree"
-  window=$(a11y_find "$1") && button=$(a11y_find OK "$window") || fail "'$1' has no OK button"
+  # A window just shown may not have listed its buttons yet.
+  wait_for 30 ok_button_found "$1" || fail "'$1' has no OK button"
   a11y_call --dest "$BRELO_A11Y" --object-path "$button" --method org.a11y.atspi.Action.DoAction 0 \
     >/dev/null || fail "OK in '$1' could not be pressed"
   wait_for 60 a11y_window_gone "$1" || fail "'$1' did not close with OK"
