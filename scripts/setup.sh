@@ -40,8 +40,10 @@ DESKTOP_PACKAGES=(
   gnome-shell gnome-shell-extension-appindicator
   cinnamon cinnamon-session nemo xapp-sn-watcher
   # KDE Plasma: plasma-desktop holds the desktop containment and the panel,
-  # and brings plasmashell, its system tray, the image wallpaper and kded5.
-  plasma-desktop kwin-x11
+  # and brings plasmashell, its system tray, the image wallpaper and kded5
+  # (Plasma 5) or kded6 (Plasma 6); KWin for X11 and for Wayland, which
+  # Plasma 6's session is tested on too.
+  plasma-desktop kwin-x11 kwin-wayland
 )
 
 # True when the real-desktop tests should install and use whole desktops:

@@ -282,13 +282,21 @@ double_click_until_shown() {
 
 # ---- Pixels and paint ------------------------------------------------------------
 
+# A Wayland desktop whose screen no X display shows: grim reads it.
+screen_through_grim() { [ -z "${DISPLAY:-}" ] && [ -z "$KWIN_OUTPUT_DISPLAY" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; }
+# The X display whose root window is the screen: DISPLAY, or the private one
+# that kwin_wayland draws its output on (start_plasma_wayland).
+KWIN_OUTPUT_DISPLAY=
+screen_display() { echo "${KWIN_OUTPUT_DISPLAY:-${DISPLAY:-}}"; }
+
 # screenshot FILE [GEOMETRY]: the screen as a person sees it (what the
 # compositor put on it, where one runs), or the part given as WxH+X+Y. On a
-# Wayland desktop without an X display, through the compositor.
+# wlroots desktop without an X display, through the compositor (grim); on
+# GNOME on Wayland, through the shell.
 screenshot() {
   if [ -n "$SCREEN_THROUGH_SHELL" ]; then
     shell_screenshot "$@"
-  elif [ -z "${DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  elif screen_through_grim; then
     if [ -n "${2:-}" ]; then
       local size=${2%%+*} place=${2#*+}
       grim -g "${place/+/,} $size" "$1"
@@ -296,9 +304,9 @@ screenshot() {
       grim "$1"
     fi
   elif [ -n "${2:-}" ]; then
-    import -silent -window root -crop "$2" +repage "$1"
+    import -display "$(screen_display)" -silent -window root -crop "$2" +repage "$1"
   else
-    import -silent -window root "$1"
+    import -display "$(screen_display)" -silent -window root "$1"
   fi
 }
 
@@ -309,10 +317,11 @@ pixel() {
     file=$(mktemp --suffix=.png)
     shell_screenshot "$file" "1x1+$1+$2" && convert "$file" -depth 8 txt:- 2>/dev/null | tail -n1
     rm -f "$file"
-  elif [ -z "${DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  elif screen_through_grim; then
     grim -g "$1,$2 1x1" -t ppm - 2>/dev/null | convert ppm:- -depth 8 txt:- 2>/dev/null | tail -n1
   else
-    import -silent -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n1
+    import -display "$(screen_display)" -silent -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+      tail -n1
   fi
 }
 
@@ -537,11 +546,20 @@ make_pictures() {
   convert -size 64x48 xc:red "$PICTURES/red.jpg" || fail "no test picture"
 }
 
-# launch_brelo: Brelo ($brelo) in the background, on X unless the desktop
-# set BRELO_PLATFORM, its output in $DESKTOP_LOGS/brelo.log; brelo_pid names it.
-BRELO_PLATFORM=xcb
+# launch_brelo: Brelo ($brelo) in the background, its output in
+# $DESKTOP_LOGS/brelo.log; brelo_pid names it. On X, unless the desktop set
+# BRELO_PLATFORM; on a Wayland desktop without X otherwise a native Wayland
+# client, its windows open to accessibility (AT-SPI), through which the
+# test reads and presses them.
+BRELO_PLATFORM=
 launch_brelo() {
-  QT_QPA_PLATFORM=$BRELO_PLATFORM "$brelo" >"$DESKTOP_LOGS/brelo.log" 2>&1 &
+  local platform=(QT_QPA_PLATFORM=xcb)
+  if [ -n "$BRELO_PLATFORM" ]; then
+    platform=(QT_QPA_PLATFORM="$BRELO_PLATFORM")
+  elif [ -z "${DISPLAY:-}" ]; then
+    platform=(QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+  fi
+  env "${platform[@]}" "$brelo" >"$DESKTOP_LOGS/brelo.log" 2>&1 &
   brelo_pid=$!
 }
 
@@ -1051,47 +1069,82 @@ start_gnome_shell_wayland() {
   }
 }
 
+# The Plasma installed, 5 or 6, known by its daemon: Plasma 6 brings kded6
+# (which keeps the StatusNotifierWatcher, as kded5 did), and a root holds
+# only one of them.
+plasma_generation() { if command -v kded6 >/dev/null; then echo 6; else echo 5; fi; }
+PLASMA_KDED=kded$(plasma_generation)
+
 # enter_plasma_session "$@": skips unless KDE Plasma is installed, then runs
 # the test in a private session (enter_session).
 enter_plasma_session() {
-  require_desktop "KDE Plasma" plasmashell kwin_x11 kded5 dbus-send
+  require_desktop "KDE Plasma" plasmashell kwin_x11 "$PLASMA_KDED" dbus-send
   enter_session "$@"
 }
 
-# start_plasma_x11 [COMMAND...]: KDE Plasma 5 on X11 as its session starts it: kded5
-# (which keeps the StatusNotifierWatcher), kwin_x11 without compositing, then
-# plasmashell in its default layout (the desktop, and a panel along the
-# bottom with the system tray). Qt Quick draws in software. Started without
-# startplasma, so no splash screen shows and nothing runs a first-run
-# wizard. Returns once the desktop shows the wallpaper plugin's picture.
-# COMMAND, if given, runs the moment plasmashell is started, as a program of
-# the session's autostart may.
-start_plasma_x11() {
+# plasma_environment SESSION_TYPE: the variables a Plasma session of the
+# installed generation sets, for this test and the services the bus starts.
+# Qt Quick draws in software.
+plasma_environment() {
   export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE DESKTOP_SESSION=plasma \
-    KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_SESSION_TYPE=x11 \
-    LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_BACKEND=software KWIN_COMPOSE=N
+    KDE_FULL_SESSION=true KDE_SESSION_VERSION=$(plasma_generation) XDG_SESSION_TYPE=$1 \
+    LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_BACKEND=software
+  update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION \
+    KDE_FULL_SESSION KDE_SESSION_VERSION XDG_SESSION_TYPE LIBGL_ALWAYS_SOFTWARE QT_QUICK_BACKEND
+}
+
+# start_plasma_x11 [COMMAND...]: KDE Plasma (5 or 6, as installed) on X11 as
+# its session starts it: kded (which keeps the StatusNotifierWatcher),
+# kwin_x11 without compositing, then plasmashell in its default layout (the
+# desktop, and a panel along the bottom with the system tray). Started
+# without startplasma, so no splash screen shows and nothing runs a
+# first-run wizard. Returns once the desktop shows the wallpaper plugin's
+# picture. COMMAND, if given, runs the moment plasmashell is started, as a
+# program of the session's autostart may.
+start_plasma_x11() {
+  export KWIN_COMPOSE=N
   start_x
   start_system_bus
-  update_bus_environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION \
-    KDE_FULL_SESSION KDE_SESSION_VERSION XDG_SESSION_TYPE LIBGL_ALWAYS_SOFTWARE \
-    QT_QUICK_BACKEND KWIN_COMPOSE
+  plasma_environment x11
+  update_bus_environment KWIN_COMPOSE
 
-  spawn kded5 kded5
+  spawn "$PLASMA_KDED" "$PLASMA_KDED"
   spawn kwin kwin_x11
   wait_for_bus_name 120 org.kde.KWin || fail "kwin_x11 did not start"
   spawn plasmashell plasmashell --no-respawn
   if [ $# -gt 0 ]; then "$@"; fi
-  wait_for_bus_name 120 org.kde.plasmashell || fail "plasmashell did not start"
-  wait_for_bus_name 60 org.kde.StatusNotifierWatcher || fail "kded5 did not start the StatusNotifierWatcher"
-  wait_for 180 plasma_tray_ready || fail "kded5's watcher did not answer that the panel's tray is there"
-  note "kded5's watcher answered that the panel's tray is there"
+  await_plasma_shell
   wait_for 120 plasma_desktop_shown || fail "plasmashell did not show the desktop"
+  await_plasma_wallpaper
+}
+
+# await_plasma_shell: plasmashell and the StatusNotifierWatcher are up, and
+# the watcher answers that the panel's tray is there.
+await_plasma_shell() {
+  wait_for_bus_name 120 org.kde.plasmashell || fail "plasmashell did not start"
+  wait_for_bus_name 60 org.kde.StatusNotifierWatcher ||
+    fail "$PLASMA_KDED did not start the StatusNotifierWatcher"
+  wait_for 180 plasma_tray_ready || fail "$PLASMA_KDED's watcher did not answer that the panel's tray is there"
+  note "$PLASMA_KDED's watcher answered that the panel's tray is there"
+}
+
+# await_plasma_wallpaper: every desktop shows the image wallpaper plugin's
+# picture, and it has finished painting.
+await_plasma_wallpaper() {
   wait_for 120 plasma_image_wallpaper || fail "the desktop did not load the image wallpaper plugin"
   wait_until_still "400x300+312+234" "$DESKTOP_LOGS/plasma-desktop.png" ||
     fail "the desktop's picture did not settle"
 }
 
-# kded5 takes its watcher's name before it runs kconf_update over a new home,
+# plasma_panel_strip: the part of the screen (WxH+X+Y) that plasmashell's
+# panel window covers. Plasma 5's panel is 44 pixels tall along the bottom
+# edge; Plasma 6's floats above it, in a taller window.
+plasma_panel_strip() {
+  list_windows | awk '$3 == 1 && $9 == "dock" && $11 == "plasmashell" {
+    printf "%dx%d+%d+%d\n", $6, $7, $4, $5; found = 1; exit } END { exit !found }'
+}
+
+# kded takes its watcher's name before it runs kconf_update over a new home,
 # and answers no call until that is done (15 to 25 s here): the tray is
 # ready once the watcher answers that the panel's tray host is registered.
 plasma_tray_ready() {
@@ -1554,6 +1607,12 @@ start_sequence_brelo() {
 # desktop's menu chooses it, then OK in the dialog (where the focus starts).
 settings_ok_by_exported_menu() {
   wait_for 30 click_exported_entry "Settings..." || fail "Settings... could not be chosen"
+  # Without X and without a shell that types keys, the dialog's OK is
+  # pressed through accessibility.
+  if [ -z "${DISPLAY:-}" ] && [ -z "$SCREEN_THROUGH_SHELL" ]; then
+    press_ok_by_accessibility "Settings For Brelo"
+    return
+  fi
   wait_for 60 window_shown "Settings For Brelo" || fail "Settings... opened no dialog"
   await_active "Settings For Brelo"
   press_keys space
@@ -1594,6 +1653,114 @@ show_change_sequence() {
     fi
   done
   note "PASS: $change changes, each on the screen in turn"
+}
+
+# ---- Brelo's windows through accessibility (AT-SPI), where X does not reach ------------
+
+# a11y_call ARGUMENT...: a call on the session's accessibility bus.
+a11y_call() {
+  local address
+  address=$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.a11y.Bus.GetAddress 2>/dev/null | cut -d"'" -f2) && [ -n "$address" ] || return 1
+  gdbus call --address "$address" "$@" 2>/dev/null
+}
+
+# brelo_on_a11y_bus: Brelo's connection on the accessibility bus; sets BRELO_A11Y.
+BRELO_A11Y=
+brelo_on_a11y_bus() {
+  local name pid
+  for name in $(a11y_call --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.ListNames | grep -o "':[0-9.]*'" | tr -d "'"); do
+    pid=$(a11y_call --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" | grep -o '[0-9]\+' | tail -n1)
+    [ "$pid" = "$brelo_pid" ] && { BRELO_A11Y=$name; return 0; }
+  done
+  return 1
+}
+
+a11y_name() {
+  a11y_call --dest "$BRELO_A11Y" --object-path "$1" --method org.freedesktop.DBus.Properties.Get \
+    org.a11y.atspi.Accessible Name | sed "s/^(<'//; s/'>,)\$//"
+}
+a11y_children() {
+  a11y_call --dest "$BRELO_A11Y" --object-path "$1" --method org.a11y.atspi.Accessible.GetChildren |
+    grep -o "objectpath '[^']*'" | cut -d"'" -f2
+}
+
+# a11y_find NAME [PATH]: the first object named NAME in Brelo's tree (or
+# under PATH), breadth first; fails when there is none.
+a11y_find() {
+  local queue=("${2:-/org/a11y/atspi/accessible/root}") path
+  while [ ${#queue[@]} -gt 0 ]; do
+    path=${queue[0]}
+    queue=("${queue[@]:1}")
+    [ "$(a11y_name "$path")" = "$1" ] && { echo "$path"; return 0; }
+    mapfile -t -O ${#queue[@]} queue < <(a11y_children "$path")
+  done
+  return 1
+}
+a11y_window_shown() { brelo_on_a11y_bus && a11y_find "$1" >/dev/null; }
+a11y_window_gone() { brelo_on_a11y_bus && ! a11y_find "$1" >/dev/null; }
+
+# press_ok_by_accessibility TITLE: Brelo's window TITLE shows, its OK button
+# is pressed as an assistive technology presses it, and the window goes.
+press_ok_by_accessibility() {
+  local window button
+  ok_button_found() { window=$(a11y_find "$1") && button=$(a11y_find OK "$window"); }
+  wait_for 60 a11y_window_shown "$1" || fail "no window titled '$1' in Brelo's accessible tree"
+  # A window just shown may not have listed its buttons yet.
+  wait_for 30 ok_button_found "$1" || fail "'$1' has no OK button"
+  a11y_call --dest "$BRELO_A11Y" --object-path "$button" --method org.a11y.atspi.Action.DoAction 0 \
+    >/dev/null || fail "OK in '$1' could not be pressed"
+  wait_for 60 a11y_window_gone "$1" || fail "'$1' did not close with OK"
+}
+
+# ---- KDE Plasma 6 on Wayland: kwin_wayland with its output on a private X screen -------
+
+# enter_plasma_wayland_session "$@": skips unless KDE Plasma 6 and its
+# Wayland compositor are installed, then runs the test in a private session.
+# Plasma 5's Wayland session is not tested: Debian 12 installs Plasma 5 with
+# kwin_x11 only.
+enter_plasma_wayland_session() {
+  require_desktop "KDE Plasma" plasmashell dbus-send gdbus
+  [ "$(plasma_generation)" = 6 ] || skip_test "KDE Plasma 5 here: only Plasma 6 is tested on Wayland"
+  require_desktop "KDE Plasma on Wayland" kwin_wayland kded6 Xvfb /usr/libexec/at-spi-bus-launcher
+  enter_session "$@"
+}
+
+# start_plasma_wayland: kwin_wayland drawing in software, then kded6 and
+# plasmashell as its Wayland clients; no client sees an X display. KWin 6.3
+# composites with OpenGL only on a DRM render node, and only then serves its
+# screenshot interface; without one (as here) it draws with QPainter, and
+# nothing can ask it for the screen. So its output is a window filling a
+# private Xvfb screen of the test's size (its X11-windowed backend), and the
+# screen is read there (KWIN_OUTPUT_DISPLAY). Exports WAYLAND_DISPLAY;
+# returns once the desktop shows the wallpaper plugin's picture.
+start_plasma_wayland() {
+  start_xvfb || fail "Xvfb did not start"
+  KWIN_OUTPUT_DISPLAY=$DISPLAY
+  unset DISPLAY
+  start_system_bus
+  plasma_environment wayland
+  spawn kwin kwin_wayland --x11-display "$KWIN_OUTPUT_DISPLAY" --width "$SCREEN_WIDTH" \
+    --height "$SCREEN_HEIGHT" --socket brelo-kwin --no-lockscreen --no-global-shortcuts
+  kwin_socket_made() { [ -S "$XDG_RUNTIME_DIR/brelo-kwin" ]; }
+  wait_for 60 kwin_socket_made || fail "kwin_wayland did not open its socket"
+  export WAYLAND_DISPLAY=brelo-kwin QT_QPA_PLATFORM=wayland
+  update_bus_environment WAYLAND_DISPLAY QT_QPA_PLATFORM
+  wait_for_bus_name 120 org.kde.KWin || fail "kwin_wayland did not start"
+  wait_for 60 kwin_output_shown || fail "kwin_wayland did not show its output"
+  spawn kded6 kded6
+  spawn plasmashell plasmashell --no-respawn
+  await_plasma_shell
+  await_plasma_wallpaper
+}
+
+# kwin_wayland's output window covers the whole private X screen.
+kwin_output_shown() {
+  DISPLAY=$KWIN_OUTPUT_DISPLAY list_windows |
+    awk -v size="${SCREEN_WIDTH}x${SCREEN_HEIGHT}" '$3 == 1 && $4 == 0 && $5 == 0 && $6 "x" $7 == size { found = 1 }
+      END { exit !found }'
 }
 
 # ---- Wayland: a headless sway and the swaybg processes that draw backgrounds -----

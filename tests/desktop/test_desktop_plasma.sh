@@ -1,6 +1,6 @@
 #!/bin/bash
-# Brelo on a real KDE Plasma 5 desktop (X11, software rendering): kwin_x11,
-# kded5 with its StatusNotifierWatcher, and plasmashell drawing the desktop
+# Brelo on a real KDE Plasma desktop, 5 or 6 as installed (X11, software
+# rendering): kwin_x11, kded5 or kded6 with its StatusNotifierWatcher, and plasmashell drawing the desktop
 # and the panel with its system tray. The icon shows in the panel's tray, a
 # right click shows Brelo's menu, a double click opens one settings dialog,
 # Settings -> OK puts the picture on the screen (and in Plasma's record of
@@ -14,9 +14,9 @@ mkdir -p "$shots"
 
 start_plasma_x11
 
-# The default panel runs along the bottom of the screen.
-panel_strip="${SCREEN_WIDTH}x48+0+$((SCREEN_HEIGHT - 48))"
-dock_brelo_in "$panel_strip" "kded5's watcher" "the panel's system tray"
+panel_strip=$(wait_for 60 plasma_panel_strip) || fail "plasmashell shows no panel"
+note "the panel covers $panel_strip"
+dock_brelo_in "$panel_strip" "$PLASMA_KDED's watcher" "the panel's system tray"
 
 double_click_opens_one_settings_dialog
 
